@@ -1,0 +1,40 @@
+// Shared records and capacities of the whole program.
+#pragma once
+
+#include <cstdint>
+
+// Capacities in bytes, the terminating NUL included, and the characters they hold.
+inline constexpr uint32_t kTextChars = 2048;  // find and replace blocks
+inline constexpr uint32_t kTextCapacity = kTextChars + 1;
+inline constexpr uint32_t kPathChars = 260;  // paths, patterns, the mask
+inline constexpr uint32_t kPathCapacity = kPathChars + 1;
+inline constexpr uint32_t kNameChars = 255;  // names of directory entries
+inline constexpr uint32_t kNameCapacity = kNameChars + 1;
+
+// The separator between a folder and a name in the platform's paths.
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The user's inputs; the program holds exactly one. Field names are the names
+// under which the settings store keeps them. A line break in find or replace
+// is stored as the line break of the platform's text files.
+struct Settings {
+  char find[kTextCapacity];
+  char replace[kTextCapacity];
+  char path[kPathCapacity];
+  char mask[kPathCapacity];
+  uint8_t subdir;            // include subfolders
+  uint8_t casesensitive;     // compare bytes exactly
+  uint8_t acceptconditions;  // the disclaimer was accepted
+};
+
+// The three counts of one replacement job. The report prints them in the
+// order files found, replacements, files changed.
+struct JobCounters {
+  uint32_t filesFound;
+  uint32_t filesChanged;
+  uint32_t replacements;
+};
