@@ -54,8 +54,7 @@ struct DirEntry {
 };
 
 // True and the first admitted entry, or false with nothing left open.
-bool SearchFirst(const char* pattern, AttributeSet mayHave, AttributeSet mustHave,
-                 DirEntry& entry);
+bool SearchFirst(const char* pattern, AttributeSet mayHave, AttributeSet mustHave, DirEntry& entry);
 // True and the next admitted entry; false at the end (the search stays open).
 bool SearchNext(DirEntry& entry);
 // Ends a search that SearchFirst opened; call exactly once per true SearchFirst.

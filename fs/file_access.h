@@ -36,7 +36,9 @@ struct FileRecord {
 };
 
 // Mode checks shared by the backends: reads for modes 0..5, writes for 3..7.
-constexpr bool ModePermitsRead(FileMode mode) { return static_cast<uint8_t>(mode) <= 5; }
+constexpr bool ModePermitsRead(FileMode mode) {
+  return static_cast<uint8_t>(mode) <= 5;
+}
 constexpr bool ModePermitsWrite(FileMode mode) {
   return static_cast<uint8_t>(mode) >= 3 && static_cast<uint8_t>(mode) <= 7;
 }

@@ -1,0 +1,212 @@
+// What only the POSIX backends do: dot names as hidden, FIFOs as system,
+// symbolic links, permissions and owners across a create, no share modes,
+// errno values, times from a known instant.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "fs/dir_search.h"
+#include "fs/file_access.h"
+#include "fs/test_folder.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class PosixFs : public ::testing::Test {
+ protected:
+  TestFolder folder;
+};
+
+TEST_F(PosixFs, DotNamesAreHidden) {
+  folder.Write(".profile", "p");
+  folder.MakeFolder(".git");
+  folder.Write("seen", "s");
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kRegularFile), (Names{"seen"}));
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kDirectory), Names{});
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave | kHidden, kRegularFile),
+            (Names{".profile", "seen"}));
+  DirEntry entry;
+  ASSERT_TRUE(SearchFirst((folder / ".git").c_str(), kWalkMayHave | kHidden, kDirectory, entry));
+  EXPECT_EQ(entry.attributes & (kHidden | kDirectory), kHidden | kDirectory);
+  SearchClose(entry);
+}
+
+// A FIFO is system, so the walk never lists it and never opens it; listing
+// it does not open it either, so the search cannot block.
+TEST_F(PosixFs, FifoIsSystemAndNeverDeliveredAsAFile) {
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  DirEntry entry;
+  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), kWalkMayHave, kRegularFile, entry));
+  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), kWalkMayHave, kDirectory, entry));
+  ASSERT_TRUE(SearchFirst((folder / "*").c_str(), kWalkMayHave | kSystem, kRegularFile, entry));
+  EXPECT_STREQ(entry.name, "pipe");
+  EXPECT_EQ(entry.attributes & (kSystem | kRegularFile), kSystem | kRegularFile);
+  SearchClose(entry);
+}
+
+TEST_F(PosixFs, OpeningAFifoDoesNotWaitForAWriter) {
+  ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+  FileRecord record;
+  FileOpen(record, (folder / "pipe").c_str(), FileMode::ReadDenyNone);
+  ASSERT_EQ(record.status, 0u);
+  EXPECT_EQ(record.isDisk, 0);
+  FileClose(record);
+  EXPECT_EQ(record.status, 0u);
+}
+
+// Links are followed: the entry describes the target. A dangling link has
+// nothing to describe and is left out.
+TEST_F(PosixFs, SymbolicLinksAreFollowedAndDanglingOnesLeftOut) {
+  folder.Write("target.txt", "12345");
+  folder.MakeFolder("realdir");
+  ASSERT_EQ(symlink("target.txt", (folder / "link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("realdir", (folder / "linkdir").c_str()), 0);
+  ASSERT_EQ(symlink("gone.txt", (folder / "dangling.txt").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kRegularFile), (Names{"link.txt", "target.txt"}));
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kDirectory), (Names{"linkdir", "realdir"}));
+  EXPECT_EQ(ListNames(folder / "*", 0xFFFFFFFF, 0),
+            (Names{"link.txt", "linkdir", "realdir", "target.txt"}));
+  DirEntry entry;
+  ASSERT_TRUE(SearchFirst((folder / "link.txt").c_str(), kWalkMayHave, kRegularFile, entry));
+  EXPECT_EQ(entry.size, 5u);
+  SearchClose(entry);
+}
+
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : previous_(umask(mask)) {}
+  ~Umask() { umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
+mode_t Permissions(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST_F(PosixFs, CreateAppliesTheUmaskToANewFile) {
+  const Umask mask(027);
+  FileRecord record;
+  FileCreate(record, (folder / "new").c_str());
+  FileClose(record);
+  EXPECT_EQ(Permissions(folder / "new"), 0640u);
+}
+
+TEST_F(PosixFs, CreateKeepsPermissionsAndOwnerOfAnExistingFile) {
+  folder.Write("kept", "old contents");
+  ASSERT_EQ(chmod((folder / "kept").c_str(), 0604), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((folder / "kept").c_str(), 4321, 4322), 0);
+  }
+  FileRecord record;
+  FileCreate(record, (folder / "kept").c_str());
+  ASSERT_EQ(record.status, 0u);
+  FileWrite(record, "new", 3);
+  FileClose(record);
+  EXPECT_EQ(folder.Read("kept"), "new");
+  EXPECT_EQ(Permissions(folder / "kept"), 0604u);
+  if (root) {
+    struct stat info {};
+    stat((folder / "kept").c_str(), &info);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+  }
+}
+
+// No share modes on POSIX: an exclusive record does not keep a second one out.
+TEST_F(PosixFs, ShareModesAreNotEnforced) {
+  folder.Write("shared", "abc");
+  FileRecord first;
+  FileOpen(first, (folder / "shared").c_str(), FileMode::ReadWriteExclusive);
+  ASSERT_EQ(first.status, 0u);
+  FileRecord second;
+  FileOpen(second, (folder / "shared").c_str(), FileMode::ReadDenyNone);
+  EXPECT_EQ(second.status, 0u);
+  FileClose(second);
+  FileClose(first);
+}
+
+TEST_F(PosixFs, StatusHoldsErrno) {
+  FileRecord record;
+  FileOpen(record, (folder / "missing").c_str(), FileMode::ReadDenyNone);
+  EXPECT_EQ(record.status, static_cast<uint32_t>(ENOENT));
+  FileOpen(record, folder.path().c_str(), FileMode::ReadDenyNone);
+  EXPECT_EQ(record.status, static_cast<uint32_t>(EISDIR));
+  EXPECT_EQ(record.handle, kInvalidFileHandle);
+  FileCreate(record, folder.path().c_str());
+  EXPECT_EQ(record.status, static_cast<uint32_t>(EISDIR));
+  FileClose(record);
+  EXPECT_EQ(record.status, static_cast<uint32_t>(EBADF));
+}
+
+TEST_F(PosixFs, ReadOnlyFileCannotBeCreatedAnewByOthers) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  folder.Write("ro", "keep");
+  ASSERT_EQ(chmod((folder / "ro").c_str(), 0444), 0);
+  FileRecord record;
+  FileCreate(record, (folder / "ro").c_str());
+  EXPECT_EQ(record.status, static_cast<uint32_t>(EACCES));
+  EXPECT_EQ(folder.Read("ro"), "keep");
+}
+
+class Zone {
+ public:
+  explicit Zone(const char* rule) {
+    const char* previous = std::getenv("TZ");
+    if (previous != nullptr) previous_ = previous;
+    hadZone_ = previous != nullptr;
+    setenv("TZ", rule, 1);
+    tzset();
+  }
+  ~Zone() {
+    if (hadZone_) {
+      setenv("TZ", previous_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::string previous_;
+  bool hadZone_ = false;
+};
+
+TEST_F(PosixFs, TimesOfAKnownInstant) {
+  folder.Write("t", "t");
+  // 2021-07-01 12:34:56.789 UTC
+  const timespec written[2] = {{1625142896, 789000000}, {1625142896, 789000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder / "t").c_str(), written, 0), 0);
+  const Zone zone("QMT-3");  // three hours east of UTC, no daylight saving
+  DirEntry entry;
+  ASSERT_TRUE(SearchFirst((folder / "t").c_str(), kWalkMayHave, kRegularFile, entry));
+  SearchClose(entry);
+  const EntryTime& utc = entry.utcTime;
+  EXPECT_EQ(utc.year, 2021u);
+  EXPECT_EQ(utc.month, 7u);
+  EXPECT_EQ(utc.day, 1u);
+  EXPECT_EQ(utc.hour, 12u);
+  EXPECT_EQ(utc.minute, 34u);
+  EXPECT_EQ(utc.second, 56u);
+  EXPECT_EQ(utc.millisecond, 789u);
+  EXPECT_EQ(utc.zoneBias, -180);
+  EXPECT_EQ(utc.summerTime, 0);
+  EXPECT_EQ(entry.localTime.hour, 15u);
+  EXPECT_EQ(entry.localTime.minute, 34u);
+  EXPECT_EQ(entry.localTime.zoneBias, -180);
+}
+
+}  // namespace
