@@ -52,8 +52,8 @@ struct FileResult {
 
 // Processes one listed file: folderPath ends in the path separator, size is
 // the size the listing gave. Touches nothing but the file.
-FileResult ReplaceInFileWith(const ReplaceTask& task, const char* folderPath,
-                             const char* fileName, uint32_t size);
+FileResult ReplaceInFileWith(const ReplaceTask& task, const char* folderPath, const char* fileName,
+                             uint32_t size);
 
 // The walk's visitor for the dialog's job: counts the file as found, then
 // processes it with gReplaceJobState's texts and adds what was done.
@@ -71,6 +71,6 @@ void WalkTree(std::span<const char> path, std::span<const char> mask, uint8_t su
 
 // Runs one job; the caller has made sure find, path and mask are not empty.
 void RunReplaceJob(std::span<const char> path, std::span<const char> mask,
-                   std::span<const char> find, std::span<const char> replace,
-                   uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
-                   uint32_t& filesChanged, uint32_t& replacements);
+                   std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
+                   uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
+                   uint32_t& replacements);
