@@ -4,10 +4,49 @@
 // boolean, which LoadSettings and SaveSettings ignore.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "common/types.h"
+
+// The key that holds the seven values, below the current user's root.
+inline constexpr char kSettingsKeyPath[] = "Software\\vornalt";
+// Capacity of a key path, the NUL included.
+inline constexpr uint32_t kKeyPathCapacity = 256;
+// A flag is read through a text of this capacity, the NUL included.
+inline constexpr uint32_t kFlagTextCapacity = 16;
+
+// The per-user root a key path starts from: HKEY_CURRENT_USER on Windows, the
+// user's configuration folder (${XDG_CONFIG_HOME:-$HOME/.config}) on Linux.
+enum class SettingsRoot { CurrentUser };
 
 // Reads find, replace, path, mask, subdir, casesensitive, acceptconditions in
 // this order; a value that cannot be read leaves its field as it was.
 void LoadSettings(Settings& settings);
 // Writes all seven values in the same order, creating the key if missing.
 void SaveSettings(const Settings& settings);
+
+// Makes the key at path (backslash-separated, at most 255 characters) below
+// the current user's root the target of every later value operation, and
+// creates it when missing. A longer path is refused: false, and every value
+// operation fails until a target is set.
+bool OpenSettingsKey(const char* path);
+// True when the key exists and can be opened for writing, or has been created.
+bool EnsureKey(SettingsRoot root, const char* path);
+
+// Reads the named value into field, at most field.size() bytes with the NUL.
+// True only when the value exists, holds text, and fits the field; the field
+// then holds the stored text, always ending with a NUL within its capacity.
+// On false the field is left exactly as it was. Fields larger than
+// kTextCapacity, the largest value the store keeps, are refused.
+bool ReadStringValue(std::span<char> field, const char* name);
+// Stores the text (up to its first NUL) with its NUL as the named text value,
+// replacing a value of any kind. A text without a NUL within its capacity is
+// refused and the stored value stays as it was.
+bool WriteStringValue(std::span<const char> text, const char* name);
+
+// Sets flag to 1 when the stored text is exactly "1", else to 0; the flag is
+// written only when the value was read.
+bool ReadFlagValue(uint8_t& flag, const char* name);
+// Stores "1" for a non-zero flag, else "0".
+bool WriteFlagValue(uint8_t flag, const char* name);
