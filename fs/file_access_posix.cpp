@@ -15,23 +15,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "common/types.h"
+#include "fs/cut_name.h"
 #include "fs/file_access.h"
 
 namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-struct CutName {
-  char text[kPathCapacity];
-  explicit CutName(const char* name) {
-    const size_t length = strnlen(name, kPathChars);
-    std::memcpy(text, name, length);
-    text[length] = '\0';
-  }
-};
 
 int AccessFlags(FileMode mode) {
   if (!ModePermitsWrite(mode)) return O_RDONLY;

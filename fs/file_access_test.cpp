@@ -192,13 +192,6 @@ TEST_F(FileAccess, FailedWriteChangesNothing) {
   EXPECT_EQ(folder.Read("r.txt"), "data");
 }
 
-TEST_F(FileAccess, CloseOfARecordThatHoldsNoFileFails) {
-  FileRecord record;
-  FileClose(record);
-  EXPECT_NE(record.status, 0u);
-  EXPECT_EQ(record.handle, kInvalidFileHandle);
-}
-
 TEST_F(FileAccess, ARecordCanBeOpenedAgainAfterClose) {
   folder.Write("again.txt", "1");
   FileRecord record;

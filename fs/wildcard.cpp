@@ -12,9 +12,9 @@ constexpr char FoldCase(char c) {
 }
 
 // Whether a '.' at pattern index p may match the end of the name: only
-// wildcards follow it.
+// stars follow it.
 bool DotMayEndName(std::string_view pattern, size_t p) {
-  return pattern.find_first_not_of("*?", p + 1) == std::string_view::npos;
+  return pattern.find_first_not_of('*', p + 1) == std::string_view::npos;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
         next[j + 1] = reach[j] && (c == '?' || FoldCase(c) == FoldCase(name[j]));
         any = any || next[j + 1];
       }
-      const bool mayMatchEnd = c == '?' || (c == '.' && DotMayEndName(pattern, p));
+      const bool mayMatchEnd = c == '.' && DotMayEndName(pattern, p);
       if (mayMatchEnd && reach[size]) next[size] = any = true;
     }
     if (!any) return false;

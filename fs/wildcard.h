@@ -4,11 +4,10 @@
 //  - '*' matches any run of characters, dots included, and the empty run;
 //    a '*' that a '.' follows stops short of the name's last dot, so that
 //    "*." does not match "a.b".
-//  - '?' matches any one character; once the name is used up it matches
-//    nothing, so "a?" also matches "a".
-//  - A '.' followed in the pattern only by wildcards matches the end of a name,
-//    so "*.*" matches every name (names without a dot too) and "*." matches
-//    the names without a dot.
+//  - '?' matches exactly one character, a dot too.
+//  - A '.' followed in the pattern only by '*' also matches the end of a
+//    name, so "*.*" matches every name (names without a dot too), "a.*"
+//    matches "a", and "*." matches the names without a dot.
 //  - Letters match regardless of case (ASCII letters; other bytes exactly).
 // Names longer than 255 characters, which no directory holds, never match.
 #pragma once

@@ -17,9 +17,10 @@ TEST(WildcardMatch, GivesTheWindowsVerdicts) {
 
 TEST(WildcardMatch, EdgesOfTheRules) {
   EXPECT_FALSE(WildcardMatch("", "a"));
-  EXPECT_TRUE(WildcardMatch("a?", "a"));  // '?' matches nothing after the end
-  EXPECT_TRUE(WildcardMatch("a??", "ab"));
-  EXPECT_TRUE(WildcardMatch("a.?", "a"));
+  EXPECT_FALSE(WildcardMatch("a??", "ab"));    // '?' is exactly one character
+  EXPECT_TRUE(WildcardMatch("*.", "README"));  // "*." keeps its DOS meaning
+  EXPECT_FALSE(WildcardMatch("*.", "a.b"));
+  EXPECT_FALSE(WildcardMatch("*.", "a.b.c"));
   EXPECT_FALSE(WildcardMatch("a..*", "a"));  // only one dot may match the end
   EXPECT_FALSE(WildcardMatch("a.b", "a"));
   EXPECT_TRUE(WildcardMatch("a.b", "A.B"));
@@ -39,7 +40,7 @@ bool Reference(std::string_view p, std::string_view n) {
     int dots = 0;
     for (char c : p) {
       if (c == '.') ++dots;
-      if (c != '.' && c != '*' && c != '?') return false;
+      if (c != '.' && c != '*') return false;
     }
     return dots <= 1;
   }
