@@ -1,0 +1,37 @@
+// The command line of vornalt-cli, parsed into one record. Parsing only looks
+// at the arguments: reading block files and checking the folder come later.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+inline constexpr uint32_t kMaxJobs = 256;
+
+struct CliOptions {
+  std::string_view find;     // positional FIND, unless findFile is given
+  std::string_view replace;  // positional REPLACE, unless replaceFile is given
+  std::string_view path;
+  const char* findFile = nullptr;  // --find-file: the find block is this file's bytes
+  const char* replaceFile = nullptr;
+  std::string_view mask = "*.*";
+  uint32_t jobs = 0;  // 0: one per core
+  bool recursive = false;
+  bool ignoreCase = false;
+  bool dryRun = false;
+  bool escapes = false;  // -e: decode \n \r \t \\ \xHH in FIND and REPLACE
+  bool quiet = false;
+  bool verbose = false;
+};
+
+enum class ParseStatus : uint8_t { Run, Help, Version, Usage };
+
+struct ParseResult {
+  ParseStatus status;
+  std::string message;  // for Usage: what is wrong with the command line
+};
+
+// args[0] is the program's name. Options may come before, between and after
+// the positional arguments; "--" ends the options.
+ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& options);

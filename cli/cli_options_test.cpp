@@ -1,0 +1,110 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every field of the record in one line, so that a case states all of it.
+std::string Describe(const CliOptions& o) {
+  std::string flags;
+  if (o.recursive) flags += 'r';
+  if (o.ignoreCase) flags += 'i';
+  if (o.dryRun) flags += 'n';
+  if (o.escapes) flags += 'e';
+  if (o.quiet) flags += 'q';
+  if (o.verbose) flags += 'v';
+  return "find=" + std::string(o.find) + " replace=" + std::string(o.replace) +
+         " path=" + std::string(o.path) + " ff=" + (o.findFile ? o.findFile : "-") +
+         " rf=" + (o.replaceFile ? o.replaceFile : "-") + " mask=" + std::string(o.mask) +
+         " jobs=" + std::to_string(o.jobs) + " flags=" + flags;
+}
+
+struct ParseCase {
+  std::vector<const char*> args;  // without the program name
+  ParseStatus status;
+  const char* expected;  // Run: Describe(); Usage: the message
+};
+
+const ParseCase kCases[] = {
+    {{"a", "b", "p"}, ParseStatus::Run, "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags="},
+    {{"-rin", "a", "", "p"},
+     ParseStatus::Run,
+     "find=a replace= path=p ff=- rf=- mask=*.* jobs=0 flags=rin"},
+    {{"a", "b", "p", "-r", "--ignore-case", "--dry-run", "-e", "-q"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags=rineq"},
+    {{"-m", "*.txt", "-j4", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.txt jobs=4 flags="},
+    {{"-m*.c", "-rj", "2", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.c jobs=2 flags=r"},
+    {{"--mask=*.h", "--jobs=256", "--verbose", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.h jobs=256 flags=v"},
+    {{"--mask", "", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask= jobs=0 flags="},
+    {{"--find-file", "f.txt", "--replace-file=r.txt", "p"},
+     ParseStatus::Run,
+     "find= replace= path=p ff=f.txt rf=r.txt mask=*.* jobs=0 flags="},
+    {{"--find-file", "f.txt", "b", "p"},
+     ParseStatus::Run,
+     "find= replace=b path=p ff=f.txt rf=- mask=*.* jobs=0 flags="},
+    {{"--replace-file", "r.txt", "a", "p"},
+     ParseStatus::Run,
+     "find=a replace= path=p ff=- rf=r.txt mask=*.* jobs=0 flags="},
+    {{"--", "-r", "-x", "p"},
+     ParseStatus::Run,
+     "find=-r replace=-x path=p ff=- rf=- mask=*.* jobs=0 flags="},
+    {{"-", "b", "p"}, ParseStatus::Run, "find=- replace=b path=p ff=- rf=- mask=*.* jobs=0 flags="},
+    {{"a", "b", "p", "--help"}, ParseStatus::Help, ""},
+    {{"--version", "-x"}, ParseStatus::Version, ""},
+    {{"-x", "--help"}, ParseStatus::Usage, "unknown option '-x'"},
+    {{"--bogus", "a", "b", "p"}, ParseStatus::Usage, "unknown option '--bogus'"},
+    {{"-rX", "a", "b", "p"}, ParseStatus::Usage, "unknown option '-X'"},
+    {{"--recursive=yes", "a", "b", "p"}, ParseStatus::Usage, "option '--recursive' takes no value"},
+    {{"a", "b", "p", "-m"}, ParseStatus::Usage, "option '-m' needs a value"},
+    {{"a", "b", "p", "--find-file"}, ParseStatus::Usage, "option '--find-file' needs a value"},
+    {{"-j0", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs '0' (1 to 256)"},
+    {{"-j", "257", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs '257' (1 to 256)"},
+    {{"--jobs=4x", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs '4x' (1 to 256)"},
+    {{"-j", "-1", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs '-1' (1 to 256)"},
+    {{}, ParseStatus::Usage, "missing FIND"},
+    {{"a"}, ParseStatus::Usage, "missing REPLACE"},
+    {{"a", "b"}, ParseStatus::Usage, "missing PATH"},
+    {{"--find-file", "f", "--replace-file", "r"}, ParseStatus::Usage, "missing PATH"},
+    {{"a", "b", "p", "q"}, ParseStatus::Usage, "too many arguments, starting at 'q'"},
+    {{"--find-file", "f", "a", "b", "p"},
+     ParseStatus::Usage,
+     "too many arguments, starting at 'p'"},
+    {{"-q", "-v", "a", "b", "p"}, ParseStatus::Usage, "--quiet and --verbose exclude each other"},
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) {
+  for (const char* arg : c.args) *out << "'" << arg << "' ";
+}
+
+class ParseTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTable, GivesStatusAndFields) {
+  const ParseCase& c = GetParam();
+  std::vector<const char*> argv{"vornalt-cli"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  CliOptions options;
+  const ParseResult result = ParseCommandLine(argv, options);
+  ASSERT_EQ(result.status, c.status) << result.message;
+  if (c.status == ParseStatus::Run) {
+    EXPECT_EQ(Describe(options), c.expected);
+  }
+  if (c.status == ParseStatus::Usage) {
+    EXPECT_EQ(result.message, c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTable, testing::ValuesIn(kCases));
+
+}  // namespace

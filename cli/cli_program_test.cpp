@@ -1,0 +1,377 @@
+// Runs the real vornalt-cli on real folders and checks exit codes, output
+// and the bytes left on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh folder under the temp directory, removed with everything in it.
+struct TempDir {
+  fs::path root;
+  TempDir() {
+    std::string name = (fs::temp_directory_path() / "vornalt-cli-XXXXXX").string();
+    root = mkdtemp(name.data());
+  }
+  ~TempDir() { fs::remove_all(root); }
+};
+
+struct FileState {
+  std::string bytes;
+  int64_t mtimeNs;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every file below root with its bytes and modification time.
+std::map<std::string, FileState> Snapshot(const fs::path& root) {
+  std::map<std::string, FileState> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    struct stat info;
+    stat(entry.path().c_str(), &info);
+    files[fs::relative(entry.path(), root).string()] = {
+        ReadBytes(entry.path()), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
+// Sets every file's modification time to the same moment in the past, so
+// that any write shows.
+void AgeFiles(const fs::path& root) {
+  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) utimensat(AT_FDCWD, entry.path().c_str(), past, 0);
+  }
+}
+
+struct CliRun {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Output goes to files, not pipes, so that no amount of it can block the child.
+CliRun RunCli(const std::vector<std::string>& args) {
+  TempDir capture;
+  const fs::path outPath = capture.root / "out";
+  const fs::path errPath = capture.root / "err";
+  std::vector<char*> argv{const_cast<char*>(VORNALT_CLI)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execv(VORNALT_CLI, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};
+}
+
+// Replaces occurrences left to right without overlap, searching only up to
+// the first NUL byte: what the program must do to each file.
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace,
+                       uint32_t& count) {
+  const size_t searchable = std::min(text.find('\0'), text.size());
+  std::string result;
+  size_t from = 0;
+  for (size_t at = text.find(find); at != std::string::npos && at + find.size() <= searchable;
+       at = text.find(find, from)) {
+    result += text.substr(from, at - from) + replace;
+    from = at + find.size();
+    ++count;
+  }
+  return result + text.substr(from);
+}
+
+std::string Report(uint32_t found, uint32_t replacements, uint32_t changed) {
+  return std::to_string(found) + " files found.\n" + std::to_string(replacements) +
+         " replacements in " + std::to_string(changed) + " files.\n";
+}
+
+// --- Option parsing and exit codes, one table --------------------------------
+
+struct ExitCase {
+  std::vector<std::string> args;  // "@" stands for the tree's root
+  int exitCode;
+  std::string out;          // exact; "@" stands for the root
+  std::string errContains;  // "" means stderr must be empty
+};
+
+const ExitCase kExitCases[] = {
+    {{"hello", "bye", "@"}, 0, "1 files found.\n2 replacements in 1 files.\n", ""},
+    {{"-r", "hello", "bye", "@"}, 0, "3 files found.\n4 replacements in 3 files.\n", ""},
+    {{"-r", "-m", "*.txt", "hello", "bye", "@"},
+     0,
+     "2 files found.\n3 replacements in 2 files.\n",
+     ""},
+    {{"HELLO", "bye", "@"}, 0, "1 files found.\n0 replacements in 0 files.\n", ""},
+    {{"-i", "HELLO", "bye", "@"}, 0, "1 files found.\n2 replacements in 1 files.\n", ""},
+    {{"-v", "hello", "bye", "@/"}, 0, "@/a.txt: 2 replacements\n" + Report(1, 2, 1), ""},
+    {{"-q", "hello", "bye", "@"}, 0, "", ""},
+    {{"-n", "-j", "1", "hello", "bye", "@"}, 0, "1 files found.\n2 replacements in 1 files.\n", ""},
+    {{"nothing", "bye", "@/empty"}, 0, "0 files found.\n0 replacements in 0 files.\n", ""},
+    {{"--version"}, 0, "vornalt-cli 1.4.0.0\n", ""},
+    {{"", "bye", "@"}, 2, "", "vornalt-cli: Enter find string.\n"},
+    {{"", "bye", ""}, 2, "", "vornalt-cli: Enter find string.\n"},
+    {{"hello", "bye", ""}, 2, "", "vornalt-cli: Enter or browse for path.\n"},
+    {{"-m", "", "hello", "bye", "@"}, 2, "", "vornalt-cli: Enter file mask, e.g. *.txt.\n"},
+    {{"-m", "sub/*.txt", "hello", "bye", "@"}, 2, "", "cannot hold a path separator"},
+    {{"hello", "bye", "@/missing"}, 2, "", "vornalt-cli: '@/missing': no such folder\n"},
+    {{"hello", "bye", "@/a.txt"}, 2, "", "vornalt-cli: '@/a.txt' is not a folder\n"},
+    {{"hello", "bye", "@/" + std::string(300, 'x')}, 2, "", "PATH is longer than 259 characters"},
+    {{"-e", "hel\\x00lo", "bye", "@"}, 2, "", "holds a NUL byte: it could never match"},
+    {{"--find-file", "@/.blocks/nul.bin", "bye", "@"},
+     2,
+     "",
+     "holds a NUL byte: it could never match"},
+    {{"--find-file", "@/nope", "bye", "@"}, 2, "", "vornalt-cli: cannot read '@/nope'\n"},
+    {{"-e", "hello\\", "bye", "@"}, 2, "", "FIND: a backslash ends the text"},
+    {{"-e", "hello", "\\q", "@"}, 2, "", "REPLACE: unknown escape \\q"},
+    {{std::string(2049, 'a'), "bye", "@"}, 2, "", "FIND is longer than 2048 bytes"},
+    {{"--bogus", "hello", "bye", "@"}, 2, "", "unknown option '--bogus'\nUsage: vornalt-cli"},
+    {{"hello", "bye"}, 2, "", "vornalt-cli: missing PATH\nUsage:"},
+    {{"-j", "0", "hello", "bye", "@"}, 2, "", "invalid number of jobs '0'"},
+    {{"-q", "-v", "hello", "bye", "@"}, 2, "", "exclude each other"},
+};
+
+std::string Expand(std::string text, const std::string& root) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + root.size())) {
+    text.replace(at, 1, root);
+  }
+  return text;
+}
+
+void MakeSmallTree(const fs::path& root) {
+  WriteBytes(root / "a.txt", "hello world, hello\n");
+  WriteBytes(root / "sub" / "b.txt", "hello\n");
+  WriteBytes(root / "sub" / "n.md", "say hello\n");
+  WriteBytes(root / ".hidden" / "c.txt", "hello\n");
+  WriteBytes(root / ".blocks" / "nul.bin", "hel\0lo"s);
+  fs::create_directory(root / "empty");
+}
+
+void PrintTo(const ExitCase& c, std::ostream* out) {
+  for (const std::string& arg : c.args) *out << "'" << arg.substr(0, 40) << "' ";
+}
+
+class ExitTable : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitTable, GivesExitCodeAndOutput) {
+  const ExitCase& c = GetParam();
+  TempDir tree;
+  // Within a subfolder, so that a.txt and the rest are the tree's only content.
+  const fs::path root = tree.root / "t";
+  MakeSmallTree(root);
+  const auto before = Snapshot(root);
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(Expand(arg, root.string()));
+  const CliRun run = RunCli(args);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_EQ(run.out, Expand(c.out, root.string()));
+  if (c.errContains.empty()) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    EXPECT_NE(run.err.find(Expand(c.errContains, root.string())), std::string::npos) << run.err;
+  }
+  if (c.exitCode == 2) {
+    EXPECT_EQ(Snapshot(root), before) << "bad usage must touch nothing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitTable, testing::ValuesIn(kExitCases));
+
+TEST(Help, GoesToStdoutAndNamesEveryOption) {
+  const CliRun run = RunCli({"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
+  for (const char* option : {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask",
+                             "--recursive", "--ignore-case", "--dry-run", "--jobs", "--escapes",
+                             "--find-file", "--replace-file", "--quiet", "--verbose"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
+// --- A generated tree: parallel runs, dry runs -------------------------------
+
+constexpr const char* kNeedle = "Needle";
+
+// A deterministic tree of folders and files, some with the needle (in both
+// cases), some with a NUL byte before or after one, a few large enough to be
+// processed one at a time.
+void MakeTree(const fs::path& root) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  const std::string words[] = {"alpha ",  "beta\n", "gamma\r\n", "Needle", "needle",
+                               "NEEDLE ", "Need",   "le\t",      "x"};
+  for (int i = 0; i < 240; ++i) {
+    fs::path folder = root;
+    for (uint32_t depth = next(4); depth > 0; --depth) folder /= "d" + std::to_string(next(3));
+    std::string content;
+    const uint32_t pieces = next(60);
+    for (uint32_t p = 0; p < pieces; ++p) content += words[next(9)];
+    if (i % 17 == 0) content.insert(content.size() / 2, 1, '\0');
+    WriteBytes(folder / ("f" + std::to_string(i) + (i % 5 == 0 ? ".md" : ".txt")), content);
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::string big(17 << 20, 'b');
+    for (size_t at = 4096 * (i + 1); at + 6 < big.size(); at += 1 << 20) {
+      big.replace(at, 6, kNeedle);
+    }
+    WriteBytes(root / "big" / ("big" + std::to_string(i) + ".txt"), big);
+  }
+}
+
+TEST(GeneratedTree, OneJobAndFourJobsGiveTheSameBytesAndCounts) {
+  TempDir work;
+  MakeTree(work.root / "one");
+  fs::copy(work.root / "one", work.root / "four", fs::copy_options::recursive);
+  AgeFiles(work.root / "one");
+  AgeFiles(work.root / "four");
+  const auto before = Snapshot(work.root / "one");
+
+  const CliRun one = RunCli({"-r", "-j", "1", kNeedle, "Pin\r\n", (work.root / "one").string()});
+  const CliRun four = RunCli({"-r", "-j4", kNeedle, "Pin\r\n", (work.root / "four").string()});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(four.exitCode, 0) << four.err;
+  EXPECT_EQ(one.out, four.out);
+
+  uint32_t replacements = 0;
+  uint32_t changed = 0;
+  const auto afterOne = Snapshot(work.root / "one");
+  const auto afterFour = Snapshot(work.root / "four");
+  ASSERT_EQ(afterOne.size(), before.size());
+  for (const auto& [name, old] : before) {
+    uint32_t count = 0;
+    const std::string expected = ReplaceAll(old.bytes, kNeedle, "Pin\r\n", count);
+    EXPECT_EQ(afterOne.at(name).bytes, expected) << name;
+    EXPECT_EQ(afterFour.at(name).bytes, expected) << name;
+    if (count == 0) {
+      EXPECT_EQ(afterOne.at(name).mtimeNs, old.mtimeNs) << name << " rewritten without need";
+      EXPECT_EQ(afterFour.at(name).mtimeNs, old.mtimeNs) << name << " rewritten without need";
+    }
+    replacements += count;
+    changed += count > 0;
+  }
+  EXPECT_GT(changed, 20u);
+  EXPECT_EQ(one.out, Report(static_cast<uint32_t>(before.size()), replacements, changed));
+}
+
+TEST(GeneratedTree, DryRunCountsButWritesNothing) {
+  TempDir work;
+  MakeTree(work.root);
+  AgeFiles(work.root);
+  const auto before = Snapshot(work.root);
+  const CliRun dry = RunCli({"-n", "-r", "-i", "-v", "needle", "", work.root.string()});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(Snapshot(work.root), before);
+
+  const CliRun real = RunCli({"-r", "-i", "-v", "-j1", "needle", "", work.root.string()});
+  EXPECT_EQ(real.exitCode, 0) << real.err;
+  // The dry run's lines are those of the real run, in some order.
+  auto lines = [](const std::string& text) {
+    std::multiset<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.insert(line);
+    return result;
+  };
+  EXPECT_EQ(lines(dry.out), lines(real.out));
+  EXPECT_NE(Snapshot(work.root), before);
+}
+
+// --- Blocks: escapes and block files -----------------------------------------
+
+TEST(Blocks, EscapesOnlyWithDashE) {
+  TempDir tree;
+  const std::string content = "one\r\ntwo\tthree \\n literal\n";
+  WriteBytes(tree.root / "a.txt", content);
+
+  const CliRun literal = RunCli({"\\n", "[NL]", tree.root.string()});
+  EXPECT_EQ(literal.out, Report(1, 1, 1));
+  EXPECT_EQ(ReadBytes(tree.root / "a.txt"), "one\r\ntwo\tthree [NL] literal\n");
+
+  const CliRun escaped = RunCli({"-e", "one\\r\\ntwo\\x09", "1\\x002\\\\", tree.root.string()});
+  EXPECT_EQ(escaped.exitCode, 0) << escaped.err;
+  EXPECT_EQ(escaped.out, Report(1, 1, 1));
+  EXPECT_EQ(ReadBytes(tree.root / "a.txt"), "1\0002\\three [NL] literal\n"s);
+}
+
+TEST(Blocks, BlockFilesAreTakenWholeWithTheirLastLineBreak) {
+  TempDir tree;
+  WriteBytes(tree.root / "blocks" / "find", "first\nsecond\n");
+  WriteBytes(tree.root / "blocks" / "replace", "X\0Y\r\n"s);
+  WriteBytes(tree.root / "data" / "a.txt", "first\nsecond\nthen first\nsecond");
+  const CliRun run =
+      RunCli({"--find-file", (tree.root / "blocks" / "find").string(), "--replace-file",
+              (tree.root / "blocks" / "replace").string(), (tree.root / "data").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, Report(1, 1, 1));
+  EXPECT_EQ(ReadBytes(tree.root / "data" / "a.txt"), "X\0Y\r\nthen first\nsecond"s);
+}
+
+// --- A file that cannot be rewritten ------------------------------------------
+
+// Makes a file immutable for as long as it lives; even root cannot write it.
+struct Immutable {
+  std::string path;
+  bool made;
+  explicit Immutable(const fs::path& file) : path(file.string()) {
+    made = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Immutable() { std::system(("chattr -i '" + path + "' 2>/dev/null").c_str()); }
+};
+
+TEST(Failures, AnImmutableFileGivesExitOneIsNamedAndStaysUntouched) {
+  TempDir tree;
+  WriteBytes(tree.root / "locked.txt", "keep this old text\n");
+  WriteBytes(tree.root / "open.txt", "old text\n");
+  AgeFiles(tree.root);
+  const auto before = Snapshot(tree.root);
+  Immutable lock(tree.root / "locked.txt");
+  if (!lock.made) GTEST_SKIP() << "chattr +i is refused on " << tree.root << ": cannot test";
+
+  for (const char* jobs : {"-j1", "-j2"}) {
+    WriteBytes(tree.root / "open.txt", "old text\n");
+    const CliRun run = RunCli({jobs, "old", "new", tree.root.string()});
+    EXPECT_EQ(run.exitCode, 1) << jobs;
+    EXPECT_EQ(run.out, Report(2, 1, 1)) << jobs;
+    EXPECT_NE(run.err.find((tree.root / "locked.txt").string() + ": "), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Snapshot(tree.root).at("locked.txt"), before.at("locked.txt")) << jobs;
+    EXPECT_EQ(ReadBytes(tree.root / "open.txt"), "new text\n") << jobs;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// What the front end asks of the platform: whether stderr is a terminal and
+// what a path names. One implementation per platform.
+#pragma once
+
+#include <cstdint>
+
+bool StderrIsTerminal();
+
+enum class PathKind : uint8_t { Missing, Folder, Other };
+
+PathKind ProbePath(const char* path);

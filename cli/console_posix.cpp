@@ -1,0 +1,14 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/console.h"
+
+bool StderrIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
+PathKind ProbePath(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0) return PathKind::Missing;
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
+}
