@@ -3,7 +3,9 @@
 // errno values, times from a known instant.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,7 +54,28 @@ TEST_F(PosixFs, FifoIsSystemAndNeverDeliveredAsAFile) {
   SearchClose(entry);
 }
 
-TEST_F(PosixFs, OpeningAFifoDoesNotWaitForAWriter) {
+// A socket, and a device reached through a link, are system as well.
+TEST_F(PosixFs, SocketsAndDevicesAreSystem) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = folder / "socket";
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(symlink("/dev/null", (folder / "null").c_str()), 0);
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kRegularFile), Names{});
+  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave | kSystem, kRegularFile),
+            (Names{"null", "socket"}));
+  DirEntry entry;
+  ASSERT_TRUE(SearchFirst((folder / "null").c_str(), 0xFFFFFFFF, 0, entry));
+  EXPECT_EQ(entry.attributes & (kSystem | kDevice), kSystem | kDevice);
+  SearchClose(entry);
+  close(listener);
+}
+
+TEST_F(PosixFs, PipesAndDevicesOpenAtOnceAndAreNoDisks) {
   ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
   FileRecord record;
   FileOpen(record, (folder / "pipe").c_str(), FileMode::ReadDenyNone);
@@ -60,6 +83,10 @@ TEST_F(PosixFs, OpeningAFifoDoesNotWaitForAWriter) {
   EXPECT_EQ(record.isDisk, 0);
   FileClose(record);
   EXPECT_EQ(record.status, 0u);
+  FileOpen(record, "/dev/null", FileMode::ReadWriteDenyNone);
+  ASSERT_EQ(record.status, 0u);
+  EXPECT_EQ(record.isDisk, 0);
+  FileClose(record);
 }
 
 // Links are followed: the entry describes the target. A dangling link has
