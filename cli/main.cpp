@@ -10,6 +10,7 @@
 #include "cli/file_runner.h"
 #include "cli/job_setup.h"
 #include "cli/progress.h"
+#include "engine/block_matcher.h"
 #include "engine/replace_job.h"
 
 namespace {
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
     case ParseStatus::Run:
       break;
   }
+  // Built once before any worker could race to build it.
+  BuildUpperTable();
   JobInputs inputs;
   const std::string error = PrepareJob(options, inputs);
   if (!error.empty()) {
