@@ -1,0 +1,48 @@
+// A fresh folder under the system's temporary folder for one test, removed
+// with everything in it afterwards, and the job run over it as the dialog
+// runs it.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/types.h"
+
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  // The root, without a separator at its end.
+  const std::string& Root() const { return root_; }
+  // The root followed by relative, whose '/' become the platform's separator.
+  std::string Path(std::string_view relative) const;
+  // The folder's path as the walk hands it to the visitor.
+  std::string FolderPath(std::string_view relative) const;
+
+  void Write(std::string_view relative, std::string_view bytes) const;
+  std::string Read(std::string_view relative) const;
+  void MakeFolder(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+
+  // Sets the file's modification time a day back, so that any rewrite shows.
+  void AgeFile(std::string_view relative) const;
+  std::filesystem::file_time_type Modified(std::string_view relative) const;
+
+ private:
+  std::string root_;
+};
+
+// Runs RunReplaceJob with the texts in buffers of the dialog's capacities.
+JobCounters RunJob(const std::string& root, std::string_view mask, std::string_view find,
+                   std::string_view replace, bool caseSensitive, bool subdir);
+
+inline bool operator==(const JobCounters& a, const JobCounters& b) {
+  return a.filesFound == b.filesFound && a.filesChanged == b.filesChanged &&
+         a.replacements == b.replacements;
+}
+void PrintTo(const JobCounters& c, std::ostream* os);

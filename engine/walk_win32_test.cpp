@@ -1,0 +1,56 @@
+// Hidden and system files and folders stay out of the walk on Windows;
+// files whose names begin with "." are visited like any other.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/replace_job.h"
+#include "engine/temp_tree.h"
+#include "engine/walk_recorder.h"
+
+namespace {
+
+void SetAttributes(const TempTree& tree, const std::string& relative, DWORD attributes) {
+  ASSERT_TRUE(SetFileAttributesA(tree.Path(relative).c_str(), attributes)) << relative;
+}
+
+TEST(WalkWin32, SkipsHiddenAndSystemFilesAndFolders) {
+  TempTree tree;
+  for (const char* folder : {"hidden", "system", "plain"}) tree.MakeFolder(folder);
+  for (const char* file : {"hidden.txt", "system.txt", "plain.txt", "readonly.txt", "hidden/in.txt",
+                           "system/in.txt", "plain/in.txt"}) {
+    tree.Write(file, "find");
+  }
+  SetAttributes(tree, "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes(tree, "system.txt", FILE_ATTRIBUTE_SYSTEM);
+  SetAttributes(tree, "readonly.txt", FILE_ATTRIBUTE_READONLY);
+  SetAttributes(tree, "hidden", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes(tree, "system", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(WalkRecorder::SortedWalk(tree, "*.txt", true),
+            (std::vector<std::string>{"plain.txt", "plain/in.txt", "readonly.txt"}));
+  SetAttributes(tree, "readonly.txt", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(RunJob(tree.Root(), "*.txt", "find", "x", true, true), (JobCounters{3, 3, 3}));
+  EXPECT_EQ(tree.Read("hidden.txt"), "find");
+  EXPECT_EQ(tree.Read("hidden/in.txt"), "find");
+}
+
+TEST(WalkWin32, VisitsFilesWhoseNamesBeginWithAFullStop) {
+  TempTree tree;
+  tree.Write(".profile", "find");
+  EXPECT_EQ(RunJob(tree.Root(), "*.*", "find", "x", true, false), (JobCounters{1, 1, 1}));
+  EXPECT_EQ(tree.Read(".profile"), "x");
+}
+
+TEST(WalkWin32, OnlyTheBackslashEndsARoot) {
+  TempTree tree;
+  tree.Write("in.txt", "x");
+  WalkRecorder recorder;
+  const std::string root = tree.Root() + "/";
+  WalkTree({root.c_str(), root.size() + 1}, std::span<const char>("*.txt"), 0, WalkRecorder::Visit);
+  ASSERT_EQ(recorder.visits.size(), 1u);
+  EXPECT_EQ(recorder.visits[0].folder, root + "\\");
+}
+
+}  // namespace
