@@ -58,7 +58,7 @@ TEST(Rewrite, LeavesFilesWithoutOccurrenceAsTheyWere) {
   const std::string files[][2] = {{"plain.txt", "nothing to see"},
                                   {"empty.txt", ""},
                                   {"short.txt", "ne"},
-                                  {"nul.txt", "\0needle"s}};
+                                  {"zero.txt", "\0needle"s}};
   std::vector<std::filesystem::file_time_type> before;
   for (const auto& [name, bytes] : files) {
     tree.Write(name, bytes);
@@ -134,13 +134,17 @@ TEST(ReplaceInFileWith, CountsInADryRunWithoutWriting) {
   EXPECT_EQ(tree.Modified("f.txt"), before);
 }
 
+std::string FileNumber(int i) {
+  return std::to_string(i) + ".txt";
+}
+
 // The per-file work keeps no state between calls: threads working on
 // different files at once each get exactly their own results.
 TEST(ReplaceInFileWith, WorksOnSeveralFilesAtOnce) {
   TempTree tree;
   constexpr int kFiles = 64;
   for (int i = 0; i < kFiles; ++i) {
-    tree.Write("f" + std::to_string(i), std::string(static_cast<size_t>(i), 'x') + "Ab");
+    tree.Write(FileNumber(i), std::string(static_cast<size_t>(i), 'x') + "Ab");
   }
   const std::string folder = tree.FolderPath("");
   std::vector<FileResult> results(kFiles);
@@ -148,7 +152,7 @@ TEST(ReplaceInFileWith, WorksOnSeveralFilesAtOnce) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = t; i < kFiles; i += 4) {
-        const std::string name = "f" + std::to_string(i);
+        const std::string name = FileNumber(i);
         const bool folded = i % 2 == 0;
         results[static_cast<size_t>(i)] =
             ReplaceInFileWith({folded ? "x" : "xA", "yy", static_cast<uint8_t>(folded ? 0 : 1), 0},
@@ -158,7 +162,7 @@ TEST(ReplaceInFileWith, WorksOnSeveralFilesAtOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "f" + std::to_string(i);
+    const std::string name = FileNumber(i);
     const FileResult& r = results[static_cast<size_t>(i)];
     const auto n = static_cast<size_t>(i);
     if (i % 2 == 0) {
