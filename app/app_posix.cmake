@@ -1,0 +1,28 @@
+# The Linux desktop program: a Qt 6 window over the same decisions, engine
+# and settings store. Built when Qt 6 Widgets is installed.
+find_package(Qt6 COMPONENTS Widgets Test QUIET)
+if(NOT Qt6Widgets_FOUND OR NOT TARGET qm_engine OR NOT TARGET qm_settings)
+  return()
+endif()
+
+add_library(qm_app_qt STATIC main_window_qt.cpp text_limit_qt.cpp program_qt.cpp)
+set_target_properties(qm_app_qt PROPERTIES AUTOMOC ON)
+target_link_libraries(qm_app_qt PUBLIC qm_app_core qm_engine qm_settings qm_runtime_posix
+                                       Qt6::Widgets)
+
+# The window icon: the images of the Windows icon, read through Qt's ico plugin.
+set(QM_ICON ${PROJECT_SOURCE_DIR}/resources/vornalt.ico)
+function(qm_add_icon target)
+  if(EXISTS ${QM_ICON})
+    qt_add_resources(${target} ${target}_icon PREFIX / BASE ${PROJECT_SOURCE_DIR}/resources
+                     FILES ${QM_ICON})
+  endif()
+endfunction()
+
+add_executable(vornalt main_qt.cpp)
+target_link_libraries(vornalt PRIVATE qm_app_qt)
+qm_add_icon(vornalt)
+
+if(QM_TESTS AND Qt6Test_FOUND)
+  include(${CMAKE_CURRENT_LIST_DIR}/qt_tests/qt_tests.cmake)
+endif()

@@ -1,0 +1,109 @@
+#include "app/program_qt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/main_window_qt.h"
+#include "app/startup.h"
+#include "engine/block_matcher.h"
+#include "runtime/signal_guard_posix.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+constexpr char kDisclaimer[] =
+    "This program is free software and comes without any warranty,\n"
+    "express or implied, including fitness for a particular purpose.\n"
+    "It rewrites files in place and keeps no backup: copy your data first.\n"
+    "The authors accept no liability for any loss or damage from its use.\n"
+    "\n"
+    "Do you accept these conditions? Choose Yes to continue.";
+
+constexpr int kFatalExitCode = 255;
+
+Settings gSettings;
+
+// Exceptions that escape an event handler end here, before they could unwind
+// through the toolkit's event loop.
+class GuardedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      HandOverCurrentException();
+    }
+  }
+};
+
+bool ConfirmDisclaimer() {
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle),
+                  QString::fromLatin1(kDisclaimer), QMessageBox::Yes | QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void InitCommonControls() {}
+
+// The window ends the loop when it is destroyed, as the dialog posts the quit
+// message from its destruction.
+bool CreateMainWindow(Settings& settings) {
+  auto* window = new MainWindow(settings);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+  window->show();
+  return true;
+}
+
+void ReportCannotCreateWindow() {
+  QMessageBox::information(nullptr, QString::fromLatin1(kProgramTitle),
+                           QStringLiteral("Cannot create window"));
+}
+
+void RunMessageLoop() {
+  QApplication::exec();
+}
+
+void LoadStoredSettings(Settings& settings) {
+  LoadSettings(settings);
+}
+
+void SaveStoredSettings(const Settings& settings) {
+  SaveSettings(settings);
+}
+
+constexpr StartupShell kQtShell = {
+    LoadStoredSettings,       ConfirmDisclaimer, InitCommonControls, CreateMainWindow,
+    ReportCannotCreateWindow, RunMessageLoop,    SaveStoredSettings,
+};
+
+int ShowFatalReport(const char* report) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Unhandled exception"),
+                  QString::fromUtf8(report), QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  return kFatalExitCode;
+}
+
+}  // namespace
+
+int RunQtProgram(int argc, char** argv, void (*applicationReady)()) {
+  char report[kFatalReportCapacity];
+  const bool reporting = ReadFatalReportRequest(argc, argv, report);
+  // The copy that shows a report has no guards: a fault there ends it plainly
+  // instead of starting yet another copy.
+  if (!reporting) {
+    InstallFatalGuards();
+    BuildUpperTable();
+  }
+  GuardedApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+  if (applicationReady != nullptr) applicationReady();
+  if (reporting) return ShowFatalReport(report);
+  try {
+    return RunProgram(gSettings, kQtShell);
+  } catch (...) {
+    HandOverCurrentException();
+  }
+}

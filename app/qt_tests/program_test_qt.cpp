@@ -1,0 +1,224 @@
+// The whole program as a child process (the autopilot build), over a real
+// settings store in a temporary XDG_CONFIG_HOME and real temporary folders:
+// start-up order, disclaimer, settings at start and exit, and the last
+// resort's box with exit code 255.
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/startup.h"
+#include "common/text.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+struct Run {
+  int exitCode = -1;
+  QStringList boxes;     // "caption<tab>text" of every message box, in order
+  QStringList controls;  // the dumps of the controls
+};
+
+QString TextOf(std::span<const char> field) {
+  return QString::fromUtf8(field.data(), TextLength(field));
+}
+
+Settings StoredSettings() {
+  Settings settings;
+  SetDefaultSettings(settings);
+  LoadSettings(settings);
+  return settings;
+}
+
+// Every file below folder with its bytes and modification time.
+QStringList Snapshot(const QString& folder) {
+  QStringList entries;
+  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    entries << path + QLatin1Char('|') + QString::fromUtf8(bytes.toHex()) + QLatin1Char('|') +
+                   QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+  }
+  entries.sort();
+  return entries;
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<QTemporaryDir> tree_;
+
+  Run RunProgram(const QString& script, const QString& startFault = QString()) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QM_AUTOPILOT"), script);
+    if (!startFault.isEmpty()) environment.insert(QStringLiteral("QM_STARTFAULT"), startFault);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral(QM_AUTOPILOT_PROGRAM), QStringList());
+    Run run;
+    if (!process.waitForFinished(30000)) {
+      process.kill();
+      process.waitForFinished();
+      return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+      if (line.startsWith(QLatin1String("BOX\t"))) run.boxes << line.mid(4);
+      if (line.startsWith(QLatin1String("CONTROLS\t"))) run.controls << line.mid(9);
+    }
+    return run;
+  }
+
+  // A store of a user who accepted the disclaimer earlier.
+  void StoreAcceptedSettings() {
+    Settings settings;
+    SetDefaultSettings(settings);
+    TextAssign("alpha\nbeta", settings.find);
+    TextAssign("gamma", settings.replace);
+    TextAssign(tree_->path().toUtf8().append('\0'), settings.path);
+    TextAssign("*.txt", settings.mask);
+    settings.subdir = 1;
+    settings.casesensitive = 1;
+    settings.acceptconditions = 1;
+    SaveSettings(settings);
+  }
+
+ private slots:
+  void init() {
+    config_ = std::make_unique<QTemporaryDir>();
+    tree_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
+  }
+
+  void firstStartAsksAndYesSavesAll() {
+    const Run first = RunProgram(QStringLiteral("answer=yes\ndump\nclose"));
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.boxes.size(), 1);
+    QVERIFY(first.boxes[0].startsWith(QLatin1String("Quillmend\tThis program is free software")));
+    QVERIFY(first.boxes[0].endsWith(QLatin1String("Choose Yes to continue.")));
+    QCOMPARE(first.controls, QStringList{QStringLiteral("\t\t\t*.*\t0\t0")});
+    const Settings stored = StoredSettings();
+    QCOMPARE(stored.acceptconditions, 1);
+    QCOMPARE(TextOf(stored.mask), QStringLiteral("*.*"));
+
+    const Run second = RunProgram(QStringLiteral("dump\nclose"));
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.boxes, QStringList());
+    QCOMPARE(second.controls.size(), 1);
+  }
+
+  void noEndsAtOnceAndSavesNothing() {
+    const Run run = RunProgram(QStringLiteral("answer=no\ndump"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes.size(), 1);
+    QVERIFY(run.boxes[0].startsWith(QLatin1String("Quillmend\tThis program")));
+    QCOMPARE(run.controls, QStringList());
+    for (const QString& entry : Snapshot(config_->path())) {
+      QVERIFY2(QFileInfo(entry.section('|', 0, 0)).isDir(), qPrintable(entry));
+    }
+    QCOMPARE(StoredSettings().acceptconditions, 0);
+  }
+
+  // Only Start copies the boxes into Settings: typed text without Start is
+  // not saved.
+  void showsStoredSettingsAndSavesWhatStartCopied() {
+    StoreAcceptedSettings();
+    const Run shown = RunProgram(QStringLiteral("dump\nfind=never started\nclose"));
+    QCOMPARE(shown.exitCode, 0);
+    QCOMPARE(shown.boxes, QStringList());
+    QCOMPARE(
+        shown.controls,
+        QStringList{QStringLiteral("alpha\\nbeta\tgamma\t%1\t*.txt\t1\t1").arg(tree_->path())});
+    QCOMPARE(TextOf(StoredSettings().find), QStringLiteral("alpha\nbeta"));
+
+    const Run started =
+        RunProgram(QStringLiteral("find=one\\ntwo\nreplace=\nmask=*.md\nsubdir=0\nstart\nclose"));
+    QCOMPARE(started.exitCode, 0);
+    QCOMPARE(started.boxes,
+             QStringList{QStringLiteral("Quillmend\t0 files found.\\n0 replacements in 0 files.")});
+    const Settings stored = StoredSettings();
+    QCOMPARE(TextOf(stored.find), QStringLiteral("one\ntwo"));
+    QCOMPARE(TextOf(stored.replace), QString());
+    QCOMPARE(TextOf(stored.mask), QStringLiteral("*.md"));
+    QCOMPARE(stored.subdir, 0);
+    QCOMPARE(stored.casesensitive, 1);
+  }
+
+  void aFailedCheckStillUpdatesSettings() {
+    StoreAcceptedSettings();
+    const Run run = RunProgram(QStringLiteral("find=\nstart\nclose"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes, QStringList{QStringLiteral("Quillmend\tEnter find string.")});
+    QCOMPARE(TextOf(StoredSettings().find), QString());
+  }
+
+  void faultInsideTheJob_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("SIGSEGV") << "segv"
+                             << "ACCESS_VIOLATION";
+    QTest::newRow("SIGFPE") << "fpe"
+                            << "DIVIDE_BY_ZERO";
+    QTest::newRow("SIGILL") << "ill"
+                            << "C000001D";
+    QTest::newRow("SIGBUS") << "bus"
+                            << "ACCESS_VIOLATION";
+    QTest::newRow("stack overflow") << "stack"
+                                    << "STACK_OVERFLOW";
+    QTest::newRow("C++ exception") << "throw"
+                                   << "failed on purpose";
+  }
+
+  // One box, no report of the job, exit code 255, and the store untouched.
+  void faultInsideTheJob() {
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    StoreAcceptedSettings();
+    const QStringList before = Snapshot(config_->path());
+    const Run run = RunProgram(QStringLiteral("mask=*.new\nfind=fault:%1\nstart").arg(fault));
+    QCOMPARE(run.exitCode, 255);
+    QCOMPARE(run.boxes.size(), 1);
+    const QRegularExpression expected(QStringLiteral("^Unhandled exception\tat [0-9A-F]{%1} -> %2$")
+                                          .arg(2 * sizeof(uintptr_t))
+                                          .arg(QRegularExpression::escape(text)));
+    QVERIFY2(expected.match(run.boxes[0]).hasMatch(), qPrintable(run.boxes[0]));
+    QCOMPARE(Snapshot(config_->path()), before);
+  }
+
+  void faultDuringStartUp_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("SIGSEGV") << "segv"
+                             << "ACCESS_VIOLATION";
+    QTest::newRow("C++ exception") << "throw"
+                                   << "failed on purpose";
+  }
+
+  void faultDuringStartUp() {
+    QFETCH(QString, fault);
+    QFETCH(QString, text);
+    const Run run = RunProgram(QString(), fault);
+    QCOMPARE(run.exitCode, 255);
+    QCOMPARE(run.boxes.size(), 1);
+    QVERIFY2(run.boxes[0].startsWith(QLatin1String("Unhandled exception\tat ")),
+             qPrintable(run.boxes[0]));
+    QVERIFY2(run.boxes[0].endsWith(QLatin1String(" -> ") + text), qPrintable(run.boxes[0]));
+    QCOMPARE(Snapshot(config_->path()), QStringList());
+  }
+};
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "program_test_qt.moc"

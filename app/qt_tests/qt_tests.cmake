@@ -1,0 +1,27 @@
+# Tests of the Qt front end, under Qt's offscreen platform (no display needed).
+set(QM_QT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The program driven by a script, with a job that can fail on purpose.
+add_executable(vornalt_autopilot qt_tests/autopilot_main_qt.cpp qt_tests/fault_job_qt.cpp)
+target_link_libraries(vornalt_autopilot PRIVATE qm_app_qt)
+qm_add_icon(vornalt_autopilot)
+
+# The window in the test's own process.
+add_executable(qt_main_window_test qt_tests/main_window_test_qt.cpp)
+set_target_properties(qt_main_window_test PROPERTIES AUTOMOC ON)
+target_link_libraries(qt_main_window_test PRIVATE qm_app_qt Qt6::Test)
+qm_add_icon(qt_main_window_test)
+add_test(NAME qt_main_window_test COMMAND qt_main_window_test)
+set_tests_properties(qt_main_window_test PROPERTIES ENVIRONMENT "${QM_QT_TEST_ENVIRONMENT}"
+                     TIMEOUT 120)
+
+# The whole program as a child process.
+add_executable(qt_program_test qt_tests/program_test_qt.cpp)
+set_target_properties(qt_program_test PROPERTIES AUTOMOC ON)
+target_link_libraries(qt_program_test PRIVATE qm_app_core qm_settings Qt6::Test)
+target_compile_definitions(qt_program_test PRIVATE
+                           QM_AUTOPILOT_PROGRAM="$<TARGET_FILE:vornalt_autopilot>")
+add_dependencies(qt_program_test vornalt_autopilot)
+add_test(NAME qt_program_test COMMAND qt_program_test)
+set_tests_properties(qt_program_test PROPERTIES ENVIRONMENT "${QM_QT_TEST_ENVIRONMENT}"
+                     TIMEOUT 300)
