@@ -1,6 +1,5 @@
 #include "app/main_dialog_win32.h"
 
-#include <commctrl.h>
 #include <ole2.h>
 #include <shlobj.h>
 

@@ -1,8 +1,9 @@
 // The entry of vornalt.exe: starts the runtime, then runs the start-up order
 // of app/startup.h with the Win32 disclaimer box, dialog and message loop,
 // all inside the entry's guard.
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h relies on the types of windows.h.
+#include <commctrl.h>
 
 #include "app/main_dialog_win32.h"
 #include "app/startup.h"
