@@ -409,6 +409,14 @@ class MainWindowTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
+  // Qt turns a pasted CR LF into one line break; it too reaches Settings as LF.
+  void pastedLineBreaksArriveAsLf() {
+    Find()->insertPlainText(QStringLiteral("one\r\ntwo\rthree"));
+    Path()->setText(tree_->path());
+    ExpectBox([&] { Button(IDOK)->click(); });
+    QCOMPARE(QByteArray(settings_.find), QByteArray("one\ntwo\nthree"));
+  }
+
   void reportOfAFolderThatDoesNotExist() {
     Find()->setPlainText(QStringLiteral("x"));
     Path()->setText(tree_->path() + QStringLiteral("/missing"));

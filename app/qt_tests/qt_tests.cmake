@@ -25,3 +25,5 @@ add_dependencies(qt_program_test vornalt_autopilot)
 add_test(NAME qt_program_test COMMAND qt_program_test)
 set_tests_properties(qt_program_test PROPERTIES ENVIRONMENT "${QM_QT_TEST_ENVIRONMENT}"
                      TIMEOUT 300)
+
+qm_add_test(signal_code_tests SOURCES qt_tests/signal_code_posix_test.cpp LIBS qm_runtime_posix)
