@@ -4,6 +4,8 @@
 //   find=TEXT, replace=TEXT, path=TEXT, mask=TEXT   fill a box ("\n" is a line break)
 //   casesensitive=0|1, subdir=0|1                   set a check box
 //   start, close      press the button
+//   escape            press Esc in the focused control
+//   closewindow       close the window as its title bar's close button does
 //   dump              print the controls' contents
 // A find text "fault:NAME" makes the fault inside the job. Every message box
 // is printed ("BOX<tab>caption<tab>text") and answered. The program gives up
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -92,6 +95,13 @@ void RunStep(MainWindow* window, const QString& step) {
   if (name == QLatin1String("start")) Press(window->Control(IDOK));
   if (name == QLatin1String("close")) Press(window->Control(IDCANCEL));
   if (name == QLatin1String("dump")) Dump(window);
+  if (name == QLatin1String("escape")) {
+    QCoreApplication::postEvent(window->focusWidget(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  }
+  if (name == QLatin1String("closewindow")) {
+    QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+  }
 }
 
 void Poll() {

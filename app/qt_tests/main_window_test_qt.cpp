@@ -459,6 +459,26 @@ class MainWindowTest : public QObject {
     QCOMPARE(TextOf(settings_.path), chosen);
   }
 
+  // Cut short, the path would name another folder: taken as a cancel.
+  void browseLeavesAPathThatDoesNotFit() {
+    const QString deep = tree_->path() + QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    const QString chosen = deep + QLatin1Char('/') + QString(100, QLatin1Char('e'));
+    QVERIFY(QDir().mkpath(chosen));
+    QString selected;
+    ModalAnswerer picker([&](QWidget* modal) {
+      auto* dialog = static_cast<QFileDialog*>(modal);
+      dialog->setDirectory(deep);
+      dialog->selectFile(QString(100, QLatin1Char('e')));
+      selected = dialog->selectedFiles().value(0);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Button(IDC_BROWSE)->click();
+    QVERIFY(picker.answered());
+    QCOMPARE(selected, chosen);
+    QCOMPARE(Path()->text(), QString());
+    QCOMPARE(TextOf(settings_.path), QString());
+  }
+
   // Not a check: the picture of the window for the documentation.
   void screenshot() {
     Find()->setPlainText(QStringLiteral("Copyright 2024 Example Ltd.\nAll rights reserved."));

@@ -157,6 +157,22 @@ class ProgramTest : public QObject {
     QCOMPARE(stored.casesensitive, 1);
   }
 
+  void everyWayOutSaves_data() {
+    QTest::addColumn<QString>("wayOut");
+    QTest::newRow("Close") << "close";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("title bar") << "closewindow";
+  }
+
+  void everyWayOutSaves() {
+    QFETCH(QString, wayOut);
+    StoreAcceptedSettings();
+    const Run run = RunProgram(QStringLiteral("find=\nmask=*.c\nstart\n") + wayOut);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes, QStringList{QStringLiteral("Quillmend\tEnter find string.")});
+    QCOMPARE(TextOf(StoredSettings().mask), QStringLiteral("*.c"));
+  }
+
   void aFailedCheckStillUpdatesSettings() {
     StoreAcceptedSettings();
     const Run run = RunProgram(QStringLiteral("find=\nstart\nclose"));
