@@ -21,7 +21,7 @@ add_test(NAME e2e_prefix COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix ${QM_E2
 set_tests_properties(e2e_prefix PROPERTIES
   FIXTURES_SETUP qm_e2e_prefix RESOURCE_LOCK qm_e2e_prefix TIMEOUT 300)
 
-foreach(name first_start job validation keyboard close fault)
+foreach(name first_start job validation keyboard close fault screenshot)
   add_test(NAME e2e_${name} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${name}_test.sh)
   set_tests_properties(e2e_${name} PROPERTIES
     ENVIRONMENT "${QM_E2E_ENV}"
