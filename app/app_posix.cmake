@@ -19,9 +19,18 @@ function(qm_add_icon target)
   endif()
 endfunction()
 
+# What every Qt program adds to its own sources: the window icon and, in the
+# sanitizer builds, the leaks of system libraries that are not ours to report.
+function(qm_add_qt_program_parts target)
+  qm_add_icon(${target})
+  if(QM_SANITIZE)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/lsan_suppressions_qt.cpp)
+  endif()
+endfunction()
+
 add_executable(vornalt main_qt.cpp)
 target_link_libraries(vornalt PRIVATE qm_app_qt)
-qm_add_icon(vornalt)
+qm_add_qt_program_parts(vornalt)
 
 if(QM_TESTS AND Qt6Test_FOUND)
   include(${CMAKE_CURRENT_LIST_DIR}/qt_tests/qt_tests.cmake)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -58,16 +59,26 @@ class ProgramTest : public QObject {
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<QTemporaryDir> tree_;
 
-  Run RunProgram(const QString& script, const QString& startFault = QString()) {
+  // Runs the program under the offscreen platform, or on a display of its
+  // own (Xvfb) when xvfbRun is given.
+  Run RunProgram(const QString& script, const QString& startFault = QString(),
+                 const QString& xvfbRun = QString()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       xvfbRun.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QM_AUTOPILOT"), script);
     if (!startFault.isEmpty()) environment.insert(QStringLiteral("QM_STARTFAULT"), startFault);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(QM_AUTOPILOT_PROGRAM), QStringList());
+    if (xvfbRun.isEmpty()) {
+      process.start(QStringLiteral(QM_AUTOPILOT_PROGRAM), QStringList());
+    } else {
+      process.start(
+          xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1024x768x24"), QStringLiteral(QM_AUTOPILOT_PROGRAM)});
+    }
     Run run;
     if (!process.waitForFinished(30000)) {
       process.kill();
@@ -171,6 +182,19 @@ class ProgramTest : public QObject {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.boxes, QStringList{QStringLiteral("Quillmend\tEnter find string.")});
     QCOMPARE(TextOf(StoredSettings().mask), QStringLiteral("*.c"));
+  }
+
+  void startsOnAnXDisplay() {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty()) QSKIP("xvfb-run is not installed");
+    const Run run =
+        RunProgram(QStringLiteral("answer=yes\nfind=x\npath=%1\nstart\nclose").arg(tree_->path()),
+                   QString(), xvfbRun);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes.size(), 2);
+    QCOMPARE(run.boxes[1],
+             QStringLiteral("Quillmend\t0 files found.\\n0 replacements in 0 files."));
+    QCOMPARE(StoredSettings().acceptconditions, 1);
   }
 
   void aFailedCheckStillUpdatesSettings() {

@@ -4,7 +4,7 @@ set(QM_QT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # The program driven by a script, with a job that can fail on purpose.
 add_executable(vornalt_autopilot qt_tests/autopilot_main_qt.cpp qt_tests/fault_job_qt.cpp)
 target_link_libraries(vornalt_autopilot PRIVATE qm_app_qt)
-qm_add_icon(vornalt_autopilot)
+qm_add_qt_program_parts(vornalt_autopilot)
 
 # The window in the test's own process.
 add_executable(qt_main_window_test qt_tests/main_window_test_qt.cpp)
