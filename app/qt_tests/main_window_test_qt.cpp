@@ -56,6 +56,7 @@ class MainWindowTest : public QObject {
   Settings settings_{};
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<QTemporaryDir> tree_;
+  QTemporaryDir config_;
 
   QPlainTextEdit* Find() { return static_cast<QPlainTextEdit*>(window_->Control(IDC_FIND)); }
   QPlainTextEdit* Replace() { return static_cast<QPlainTextEdit*>(window_->Control(IDC_REPLACE)); }
@@ -78,6 +79,9 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  // The folder picker keeps its history in the user's configuration.
+  void initTestCase() { qputenv("XDG_CONFIG_HOME", config_.path().toUtf8()); }
+
   void init() {
     SetDefaultSettings(settings_);
     settings_.acceptconditions = 1;
