@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/block_matcher_reference.h"
+#include "engine/block_scan.h"
 #include "engine/upper_case.h"
 
 namespace {
@@ -46,6 +47,15 @@ Answer Ask(BlockFinder finder, const std::string& pattern, const std::string& te
   const ExactBuffer t(text);
   Answer answer{true, kUntouched};
   finder(p.Span(), t.Span(), start, answer.found, answer.position);
+  return answer;
+}
+
+Answer AskWith(const BlockScanners& scanners, bool folded, const std::string& pattern,
+               const std::string& text, uint32_t start) {
+  const ExactBuffer p(pattern);
+  const ExactBuffer t(text);
+  Answer answer{true, kUntouched};
+  FindBlockWith(scanners, folded, p.Span(), t.Span(), start, answer.found, answer.position);
   return answer;
 }
 
@@ -133,6 +143,23 @@ TEST(ReferenceFindBlock, AnswersTheEdgeCases) {
   CheckCases(ReferenceFindBlockFolded, std::begin(kFoldedCases), std::end(kFoldedCases));
 }
 
+TEST(BlockScanners, AnswerTheEdgeCasesAtEveryWidth) {
+  const auto check = [](const BlockScanners& scanners, bool folded, const Case* begin,
+                        const Case* end) {
+    for (const Case* c = begin; c != end; ++c) {
+      EXPECT_EQ(AskWith(scanners, folded, c->pattern, c->text, c->start),
+                (Answer{c->found, c->position}))
+          << c->what << (folded ? ", folded" : ", exact");
+    }
+  };
+  for (const BlockScanners* scanners : RunnableBlockScanners()) {
+    check(*scanners, false, std::begin(kCommonCases), std::end(kCommonCases));
+    check(*scanners, false, std::begin(kExactCases), std::end(kExactCases));
+    check(*scanners, true, std::begin(kCommonCases), std::end(kCommonCases));
+    check(*scanners, true, std::begin(kFoldedCases), std::end(kFoldedCases));
+  }
+}
+
 TEST(FindBlockFolded, MatchesEveryLetterInEitherCase) {
   for (char lower = 'a'; lower <= 'z'; ++lower) {
     const char upper = static_cast<char>(lower - 'a' + 'A');
@@ -178,7 +205,7 @@ class Differential {
   }
 
   std::string RandomPattern() {
-    const uint32_t length = Below(20) == 0 ? 2048 : 1 + Below(64);
+    const uint32_t length = Below(20) == 0 ? 2048 : 1 + Below(Below(4) == 0 ? 3 : 64);
     std::string pattern;
     for (uint32_t i = 0; i < length; ++i) {
       const char c = RandomByte();
@@ -216,12 +243,14 @@ class Differential {
     const std::string pattern = RandomPattern();
     const std::string text = RandomText(pattern);
     const uint32_t start = Below(8) == 0 ? 0 : Below(static_cast<uint32_t>(text.size()) + 3);
-    ASSERT_EQ(Ask(FindBlockExact, pattern, text, start),
-              Ask(ReferenceFindBlockExact, pattern, text, start))
-        << "case " << n << ", exact, start " << start;
-    ASSERT_EQ(Ask(FindBlockFolded, pattern, text, start),
-              Ask(ReferenceFindBlockFolded, pattern, text, start))
-        << "case " << n << ", folded, start " << start;
+    const Answer exact = Ask(ReferenceFindBlockExact, pattern, text, start);
+    const Answer folded = Ask(ReferenceFindBlockFolded, pattern, text, start);
+    for (const BlockScanners* scanners : RunnableBlockScanners()) {
+      ASSERT_EQ(AskWith(*scanners, false, pattern, text, start), exact)
+          << "case " << n << ", exact, start " << start;
+      ASSERT_EQ(AskWith(*scanners, true, pattern, text, start), folded)
+          << "case " << n << ", folded, start " << start;
+    }
   }
 
   std::mt19937 random_;

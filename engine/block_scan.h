@@ -1,0 +1,35 @@
+// The scanning strategies behind FindBlockExact and FindBlockFolded, built
+// once per lane width: sixteen bytes at a time everywhere, thirty-two where
+// the processor has AVX2. The choice is made once per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/block_matcher.h"
+
+// One search, checked by the caller: the pattern is not empty and holds no
+// NUL, the text holds no NUL before `from`, and from < capacity.
+struct BlockSearch {
+  const uint8_t* pattern;
+  size_t p;  // the pattern's length
+  const uint8_t* text;
+  size_t capacity;  // the text ends at its first NUL from `from` on, or here
+};
+
+struct BlockScanners {
+  bool (*exact)(const BlockSearch& s, size_t from, size_t& at);
+  bool (*folded)(const BlockSearch& s, const UpperTable& table, size_t from, size_t& at);
+};
+
+extern const BlockScanners kBlockScanners16;
+extern const BlockScanners kBlockScanners32;
+
+// Every set of scanners this processor runs, the widest last.
+std::span<const BlockScanners* const> RunnableBlockScanners();
+
+// The search of FindBlockExact (folded false) or FindBlockFolded with the
+// given scanners; those functions use the widest.
+void FindBlockWith(const BlockScanners& scanners, bool folded, std::span<const char> pattern,
+                   std::span<const char> text, uint32_t start, bool& found, uint32_t& position);

@@ -1,0 +1,279 @@
+// The scanners, written once for any lane width and compiled once per
+// instruction set. Everything here has internal linkage on purpose: each file
+// that includes this gets its own copy, compiled with its own instruction set,
+// so that the linker can never hand a processor without AVX2 a copy built for
+// it.
+//
+// The search looks at W candidate positions at a time: a position is a
+// candidate when its first byte matches the pattern's first byte and the byte
+// p - 1 further on matches the pattern's last byte; only candidates are
+// compared in full, left to right, so the leftmost occurrence is the first one
+// confirmed. No pattern byte matches a NUL, so no occurrence spans one; the
+// text's end (its first NUL) is looked for only once an occurrence is found,
+// and only in the bytes before it.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/block_scan.h"
+
+#if defined(__SSE2__) || defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+template <size_t W>
+struct LaneTypes;
+template <>
+struct LaneTypes<16> {
+  using Lanes = uint8_t __attribute__((vector_size(16)));
+  using Mask = int8_t __attribute__((vector_size(16)));  // what comparing Lanes gives
+};
+template <>
+struct LaneTypes<32> {
+  using Lanes = uint8_t __attribute__((vector_size(32)));
+  using Mask = int8_t __attribute__((vector_size(32)));
+};
+
+// Bit k set when lane k of mask is set.
+#if defined(__SSE2__)
+inline uint32_t LaneBits(LaneTypes<16>::Mask mask) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+}
+#else
+inline uint32_t LaneBits(LaneTypes<16>::Mask mask) {
+  uint32_t bits = 0;
+  for (size_t k = 0; k < 16; ++k) bits |= static_cast<uint32_t>(mask[k] != 0) << k;
+  return bits;
+}
+#endif
+#if defined(__AVX2__)
+inline uint32_t LaneBits(LaneTypes<32>::Mask mask) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(mask)));
+}
+#endif
+
+template <size_t W>
+typename LaneTypes<W>::Lanes LoadLanes(const uint8_t* at) {
+  typename LaneTypes<W>::Lanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+template <size_t W>
+typename LaneTypes<W>::Lanes Splat(uint8_t byte) {
+  return typename LaneTypes<W>::Lanes{} + byte;
+}
+
+// NUL checks in the byte-by-byte scan look ahead this far at least, so that
+// one memchr call covers many positions.
+constexpr size_t kNulLookahead = 256;
+
+inline bool HoldsNul(const uint8_t* bytes, size_t length) {
+  if (length >= 32) return std::memchr(bytes, 0, length) != nullptr;
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] == 0) return true;
+  }
+  return false;
+}
+
+struct ExactBytes {
+  template <size_t W>
+  struct Set {
+    typename LaneTypes<W>::Lanes byte;
+  };
+  template <size_t W>
+  Set<W> SetOf(uint8_t byte) const {
+    return {Splat<W>(byte)};
+  }
+  template <size_t W>
+  typename LaneTypes<W>::Mask Matching(typename LaneTypes<W>::Lanes lanes, Set<W> set) const {
+    return lanes == set.byte;
+  }
+  bool Same(uint8_t a, uint8_t b) const { return a == b; }
+  bool SameRun(const uint8_t* a, const uint8_t* b, size_t length) const {
+    return std::memcmp(a, b, length) == 0;
+  }
+};
+
+struct FoldedBytes {
+  const UpperTable& table;
+
+  // The bytes that fold like a given one: itself and its partner.
+  template <size_t W>
+  struct Set {
+    typename LaneTypes<W>::Lanes byte;
+    typename LaneTypes<W>::Lanes partner;
+  };
+  template <size_t W>
+  Set<W> SetOf(uint8_t byte) const {
+    return {Splat<W>(byte), Splat<W>(table.partner[byte])};
+  }
+  template <size_t W>
+  typename LaneTypes<W>::Mask Matching(typename LaneTypes<W>::Lanes lanes, Set<W> set) const {
+    return (lanes == set.byte) | (lanes == set.partner);
+  }
+  bool Same(uint8_t a, uint8_t b) const { return table.upper[a] == table.upper[b]; }
+  bool SameRun(const uint8_t* a, const uint8_t* b, size_t length) const {
+    size_t j = 0;
+    // Most occurrences are written as the pattern is: equal runs need no table.
+    for (; j + 8 <= length; j += 8) {
+      if (std::memcmp(a + j, b + j, 8) == 0) continue;
+      for (size_t k = j; k < j + 8; ++k) {
+        if (!Same(a[k], b[k])) return false;
+      }
+    }
+    for (; j < length; ++j) {
+      if (!Same(a[j], b[j])) return false;
+    }
+    return true;
+  }
+};
+
+// Positions from `from` on, one at a time, last pattern byte first, for a
+// folding table under which some byte folds like NUL or like two others. The
+// NUL that ends the text is looked for in steps ahead of the positions, never
+// much further than the scan itself gets.
+template <class Bytes>
+bool ScanBytes(const Bytes& bytes, const BlockSearch& s, size_t from, size_t& at) {
+  const size_t last = s.p - 1;
+  size_t checked = from;  // [from, checked) holds no NUL
+  size_t end = s.capacity;
+  bool endKnown = false;
+  for (size_t i = from;; ++i) {
+    while (!endKnown && checked < std::min(end, i + s.p)) {
+      const size_t upTo = std::min(s.capacity, std::max(i + s.p, checked + kNulLookahead));
+      const void* nul = std::memchr(s.text + checked, 0, upTo - checked);
+      if (nul != nullptr) {
+        end = static_cast<size_t>(static_cast<const uint8_t*>(nul) - s.text);
+        endKnown = true;
+      } else {
+        checked = upTo;
+        endKnown = upTo == s.capacity;
+      }
+    }
+    if (end - i < s.p) return false;  // i never passes end
+    if (bytes.Same(s.text[i + last], s.pattern[last]) &&
+        bytes.SameRun(s.text + i, s.pattern, last)) {
+      at = i;
+      return true;
+    }
+  }
+}
+
+// The leftmost confirmed candidate among W positions, if any.
+template <class Bytes>
+bool ConfirmCandidate(const Bytes& bytes, const BlockSearch& s, size_t i, uint32_t candidateBits,
+                      size_t& at) {
+  const size_t middle = s.p >= 2 ? s.p - 2 : 0;
+  for (; candidateBits != 0; candidateBits &= candidateBits - 1) {
+    const size_t candidate = i + static_cast<size_t>(std::countr_zero(candidateBits));
+    if (bytes.SameRun(s.text + candidate + 1, s.pattern + 1, middle)) {
+      at = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first occurrence from `from` on, as if the text held no NUL: W
+// positions at a time, two blocks per round, while the loads stay inside the
+// text's buffer, then one at a time. Needs a Bytes whose sets never hold NUL,
+// so that an occurrence never spans a NUL.
+template <size_t W, class Bytes>
+const uint8_t* FirstOccurrence(const Bytes& bytes, const BlockSearch& s, size_t from) {
+  const size_t last = s.p - 1;
+  const auto firstSet = bytes.template SetOf<W>(s.pattern[0]);
+  const auto lastSet = bytes.template SetOf<W>(s.pattern[last]);
+  const auto candidatesAt = [&](size_t i) {
+    return bytes.template Matching<W>(LoadLanes<W>(s.text + i), firstSet) &
+           bytes.template Matching<W>(LoadLanes<W>(s.text + i + last), lastSet);
+  };
+  size_t at = 0;
+  size_t i = from;
+  for (; s.capacity - i >= last + 2 * W; i += 2 * W) {
+    const auto low = candidatesAt(i);
+    const auto high = candidatesAt(i + W);
+    if (LaneBits(low | high) == 0) continue;
+    if (ConfirmCandidate(bytes, s, i, LaneBits(low), at) ||
+        ConfirmCandidate(bytes, s, i + W, LaneBits(high), at)) {
+      return s.text + at;
+    }
+  }
+  for (; s.capacity - i >= last + W; i += W) {
+    if (ConfirmCandidate(bytes, s, i, LaneBits(candidatesAt(i)), at)) return s.text + at;
+  }
+  for (; s.capacity - i >= s.p; ++i) {
+    if (bytes.Same(s.text[i + last], s.pattern[last]) &&
+        bytes.SameRun(s.text + i, s.pattern, last)) {
+      return s.text + i;
+    }
+  }
+  return nullptr;
+}
+
+// Where the first hit lies, and whether the text ended before it.
+inline bool AcceptHit(const BlockSearch& s, size_t from, const uint8_t* hit, size_t& at) {
+  if (hit == nullptr) return false;
+  const size_t hitAt = static_cast<size_t>(hit - s.text);
+  if (HoldsNul(s.text + from, hitAt - from)) return false;
+  at = hitAt;
+  return true;
+}
+
+// A one-byte pattern matched exactly: the C library's memchr is the fastest
+// scan there is, and the NUL check covers only the bytes before its hit.
+inline bool ScanForByte(const BlockSearch& s, size_t from, size_t& at) {
+  const void* hit = std::memchr(s.text + from, s.pattern[0], s.capacity - from);
+  return AcceptHit(s, from, static_cast<const uint8_t*>(hit), at);
+}
+
+// A one-byte pattern with a partner: the first byte that is either of the
+// two, W bytes at a time, then the NUL check up to it.
+template <size_t W>
+bool ScanForPair(const BlockSearch& s, uint8_t partner, size_t from, size_t& at) {
+  using Lanes = typename LaneTypes<W>::Lanes;
+  const uint8_t byte = s.pattern[0];
+  const Lanes bytes = Splat<W>(byte);
+  const Lanes partners = Splat<W>(partner);
+  size_t i = from;
+  for (; s.capacity - i >= 2 * W; i += 2 * W) {
+    const Lanes low = LoadLanes<W>(s.text + i);
+    const Lanes high = LoadLanes<W>(s.text + i + W);
+    const auto lowHits = (low == bytes) | (low == partners);
+    const auto highHits = (high == bytes) | (high == partners);
+    if (LaneBits(lowHits | highHits) == 0) continue;
+    const uint32_t lowBits = LaneBits(lowHits);
+    const size_t lane = lowBits != 0
+                            ? static_cast<size_t>(std::countr_zero(lowBits))
+                            : W + static_cast<size_t>(std::countr_zero(LaneBits(highHits)));
+    return AcceptHit(s, from, s.text + i + lane, at);
+  }
+  for (; i < s.capacity; ++i) {
+    if (s.text[i] == byte || s.text[i] == partner) return AcceptHit(s, from, s.text + i, at);
+  }
+  return false;
+}
+
+template <size_t W>
+bool ScanExact(const BlockSearch& s, size_t from, size_t& at) {
+  return s.p == 1 ? ScanForByte(s, from, at)
+                  : AcceptHit(s, from, FirstOccurrence<W>(ExactBytes{}, s, from), at);
+}
+
+template <size_t W>
+bool ScanFolded(const BlockSearch& s, const UpperTable& table, size_t from, size_t& at) {
+  const FoldedBytes bytes{table};
+  if (!table.pairsOnly) return ScanBytes(bytes, s, from, at);
+  if (s.p == 1) {
+    const uint8_t partner = table.partner[s.pattern[0]];
+    return partner == s.pattern[0] ? ScanForByte(s, from, at)
+                                   : ScanForPair<W>(s, partner, from, at);
+  }
+  return AcceptHit(s, from, FirstOccurrence<W>(bytes, s, from), at);
+}
+
+}  // namespace
