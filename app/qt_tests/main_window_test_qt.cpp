@@ -299,42 +299,49 @@ class MainWindowTest : public QObject {
   void pastingIsCutBetweenCharacters_data() {
     QTest::addColumn<int>("control");
     QTest::addColumn<int>("filled");
+    QTest::addColumn<int>("selected");  // characters after the cursor that the paste replaces
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
     const QString euro = QStringLiteral("\u20AC");      // 3 bytes
     const QString clef = QStringLiteral("\U0001D11E");  // 4 bytes, two UTF-16 units
-    QTest::newRow("find, 2 bytes left") << IDC_FIND << 2046 << "x\u00E9y"
+    QTest::newRow("find, 2 bytes left") << IDC_FIND << 2046 << 0 << "x\u00E9y"
                                         << "x";
-    QTest::newRow("find, 3 left, 2-byte") << IDC_FIND << 2045 << "x\u00E9y"
+    QTest::newRow("find, 3 left, 2-byte") << IDC_FIND << 2045 << 0 << "x\u00E9y"
                                           << "x\u00E9";
-    QTest::newRow("replace, clef cut") << IDC_REPLACE << 2045 << clef << "";
-    QTest::newRow("replace, clef fits") << IDC_REPLACE << 2044 << clef + clef << clef;
-    QTest::newRow("path, euro cut") << IDC_PATH << 258 << euro << "";
-    QTest::newRow("path, euro fits") << IDC_PATH << 257 << euro + "z" << euro;
-    QTest::newRow("mask, plain") << IDC_MASK << 255 << "abcdefgh"
+    QTest::newRow("find, full, 2 selected") << IDC_FIND << 2048 << 2 << euro << "";
+    QTest::newRow("replace, clef cut") << IDC_REPLACE << 2045 << 0 << clef << "";
+    QTest::newRow("replace, clef fits") << IDC_REPLACE << 2044 << 0 << clef + clef << clef;
+    QTest::newRow("path, euro cut") << IDC_PATH << 258 << 0 << euro << "";
+    QTest::newRow("path, euro fits") << IDC_PATH << 257 << 0 << euro + "z" << euro;
+    QTest::newRow("path, full, 3 selected") << IDC_PATH << 260 << 3 << "abcdef"
+                                            << "abc";
+    QTest::newRow("mask, plain") << IDC_MASK << 255 << 0 << "abcdefgh"
                                  << "abcde";
   }
 
   void pastingIsCutBetweenCharacters() {
     QFETCH(int, control);
     QFETCH(int, filled);
+    QFETCH(int, selected);
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
     const QString before(filled / 2, QLatin1Char('<'));
     const QString after(filled - filled / 2, QLatin1Char('>'));
+    const QString expected = before + kept + after.mid(selected);
     if (auto* box = qobject_cast<QPlainTextEdit*>(window_->Control(control))) {
       box->setPlainText(before + after);
       QTextCursor cursor = box->textCursor();
       cursor.setPosition(before.size());
+      cursor.setPosition(before.size() + selected, QTextCursor::KeepAnchor);
       box->setTextCursor(cursor);
       box->insertPlainText(pasted);
-      QCOMPARE(box->toPlainText(), before + kept + after);
+      QCOMPARE(box->toPlainText(), expected);
     } else {
       auto* line = static_cast<QLineEdit*>(window_->Control(control));
       line->setText(before + after);
-      line->setCursorPosition(before.size());
+      line->setSelection(before.size(), selected);
       line->insert(pasted);
-      QCOMPARE(line->text(), before + kept + after);
+      QCOMPARE(line->text(), expected);
       QCOMPARE(line->cursorPosition(), before.size() + kept.size());
     }
   }
