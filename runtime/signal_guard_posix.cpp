@@ -21,7 +21,7 @@ constexpr uintptr_t kStackOverflowReach = 64 * 1024;
 // The handler runs here, so that it still has a stack after an overflow.
 alignas(16) char gAlternateStack[64 * 1024];
 
-// Writes value as digits upper-case hexadecimal digits and a NUL; usable
+// Writes value as that many upper-case hexadecimal digits and a NUL; usable
 // inside a signal handler.
 void WriteHex(uint64_t value, int digits, char* out) {
   for (int i = digits - 1; i >= 0; --i) {
