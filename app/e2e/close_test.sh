@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What Close saves: the settings as the last Start left them, not text typed
-# since; a cancelled folder picker changes neither the path box nor the path.
+# since; a cancelled folder picker changes neither the path box nor the path;
+# a folder chosen in the picker is saved even without a Start.
 source "$(dirname "$0")/lib.sh"
 
 store find 'stored find'
@@ -27,3 +28,16 @@ drive set $IDC_FIND 'typed find' set $IDC_REPLACE 'typed replace' set $IDC_PATH 
 expect_eq "exit code" "$(wait_exit)" 0
 expect_eq "stored values" "$(stored_values | tr '\n' ' ')" \
   'acceptconditions=1 casesensitive=1 find=stored find mask=*.stored path=C:\stored replace=stored replace subdir=1 '
+
+# A folder chosen in the picker is saved at Close without a Start. Confirmed
+# at once, the picker chooses its root: the desktop folder.
+start_accepted
+drive click $IDC_BROWSE
+drive answer 'Browse for Folder' $IDOK || fail "no folder picker"
+poll 15 test "$(drive get $IDC_PATH)" != 'C:\\stored' || fail "the chosen folder is not shown"
+chosen=$(drive get $IDC_PATH)
+[[ $chosen =~ ^C:\\\\users\\\\[^\\]+\\\\Desktop$ ]] || fail "chosen folder: $chosen"
+drive click $IDCANCEL
+expect_eq "exit code after Browse" "$(wait_exit)" 0
+expect_eq "stored path after Browse" "$(stored path)" "${chosen//\\\\/\\}"
+expect_eq "stored find after Browse" "$(stored find)" "stored find"
