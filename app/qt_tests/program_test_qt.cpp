@@ -186,7 +186,9 @@ class ProgramTest : public QObject {
 
   void startsOnAnXDisplay() {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty()) QSKIP("xvfb-run is not installed");
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xauth")).isEmpty()) {
+      QSKIP("xvfb-run and xauth (which it needs) are not both installed");
+    }
     const Run run =
         RunProgram(QStringLiteral("answer=yes\nfind=x\npath=%1\nstart\nclose").arg(tree_->path()),
                    QString(), xvfbRun);
