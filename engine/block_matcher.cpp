@@ -31,26 +31,76 @@ bool Prepare(std::span<const char> pattern, std::span<const char> text, uint32_t
   return start == 0 || std::memchr(s.text, 0, start) == nullptr;
 }
 
-}  // namespace
+bool HoldsNul(const uint8_t* bytes, size_t length) {
+  if (length >= 32) return std::memchr(bytes, 0, length) != nullptr;
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] == 0) return true;
+  }
+  return false;
+}
 
-void FindBlockWith(const BlockScanners& scanners, bool folded, std::span<const char> pattern,
-                   std::span<const char> text, uint32_t start, bool& found, uint32_t& position) {
+// Runs one search through search(s, at) once its inputs are checked.
+template <class Searcher>
+void Find(std::span<const char> pattern, std::span<const char> text, uint32_t start, bool& found,
+          uint32_t& position, Searcher search) {
   found = false;
   BlockSearch s;
   if (!Prepare(pattern, text, start, s)) return;
   size_t at = 0;
-  const bool hit =
-      folded ? scanners.folded(s, GetUpperTable(), start, at) : scanners.exact(s, start, at);
-  found = hit;
-  if (hit) position = static_cast<uint32_t>(at);
+  if (!search(s, at)) return;
+  found = true;
+  position = static_cast<uint32_t>(at);
+}
+
+const BlockScanners& Widest() {
+  return *RunnableBlockScanners().back();
+}
+
+}  // namespace
+
+bool AcceptHit(const BlockSearch& s, size_t from, const uint8_t* hit, size_t& at) {
+  if (hit == nullptr) return false;
+  const size_t hitAt = static_cast<size_t>(hit - s.text);
+  if (HoldsNul(s.text + from, hitAt - from)) return false;
+  at = hitAt;
+  return true;
+}
+
+// The next few bytes are looked at here, since occurrences often lie close
+// together; beyond them the C library's memchr is the fastest scan there is,
+// and the NUL check then covers only the bytes before its hit.
+bool ScanForByte(const BlockSearch& s, size_t from, size_t& at) {
+  const uint8_t byte = s.pattern[0];
+  const size_t near = std::min(s.capacity, from + 16);
+  for (size_t i = from; i < near; ++i) {
+    if (s.text[i] == byte) {
+      at = i;
+      return true;
+    }
+    if (s.text[i] == 0) return false;
+  }
+  const void* hit = std::memchr(s.text + near, byte, s.capacity - near);
+  return AcceptHit(s, near, static_cast<const uint8_t*>(hit), at);
+}
+
+void FindBlockWith(const BlockScanners& scanners, bool folded, std::span<const char> pattern,
+                   std::span<const char> text, uint32_t start, bool& found, uint32_t& position) {
+  Find(pattern, text, start, found, position, [&](const BlockSearch& s, size_t& at) {
+    if (folded) return scanners.folded(s, GetUpperTable(), start, at);
+    return s.p == 1 ? ScanForByte(s, start, at) : scanners.exact(s, start, at);
+  });
 }
 
 void FindBlockExact(std::span<const char> pattern, std::span<const char> text, uint32_t start,
                     bool& found, uint32_t& position) {
-  FindBlockWith(*RunnableBlockScanners().back(), false, pattern, text, start, found, position);
+  Find(pattern, text, start, found, position, [start](const BlockSearch& s, size_t& at) {
+    return s.p == 1 ? ScanForByte(s, start, at) : Widest().exact(s, start, at);
+  });
 }
 
 void FindBlockFolded(std::span<const char> pattern, std::span<const char> text, uint32_t start,
                      bool& found, uint32_t& position) {
-  FindBlockWith(*RunnableBlockScanners().back(), true, pattern, text, start, found, position);
+  Find(pattern, text, start, found, position, [start](const BlockSearch& s, size_t& at) {
+    return Widest().folded(s, GetUpperTable(), start, at);
+  });
 }

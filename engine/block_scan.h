@@ -18,6 +18,14 @@ struct BlockSearch {
   size_t capacity;  // the text ends at its first NUL from `from` on, or here
 };
 
+// Where the first occurrence found while ignoring NULs lies, when no NUL
+// comes before it: then at is set and the answer is true.
+bool AcceptHit(const BlockSearch& s, size_t from, const uint8_t* hit, size_t& at);
+
+// A one-byte pattern matched exactly.
+bool ScanForByte(const BlockSearch& s, size_t from, size_t& at);
+
+// Searches of two or more bytes, and all folded ones.
 struct BlockScanners {
   bool (*exact)(const BlockSearch& s, size_t from, size_t& at);
   bool (*folded)(const BlockSearch& s, const UpperTable& table, size_t from, size_t& at);

@@ -72,14 +72,6 @@ typename LaneTypes<W>::Lanes Splat(uint8_t byte) {
 // one memchr call covers many positions.
 constexpr size_t kNulLookahead = 256;
 
-inline bool HoldsNul(const uint8_t* bytes, size_t length) {
-  if (length >= 32) return std::memchr(bytes, 0, length) != nullptr;
-  for (size_t i = 0; i < length; ++i) {
-    if (bytes[i] == 0) return true;
-  }
-  return false;
-}
-
 struct ExactBytes {
   template <size_t W>
   struct Set {
@@ -183,8 +175,11 @@ bool ConfirmCandidate(const Bytes& bytes, const BlockSearch& s, size_t i, uint32
 // positions at a time, two blocks per round, while the loads stay inside the
 // text's buffer, then one at a time. Needs a Bytes whose sets never hold NUL,
 // so that an occurrence never spans a NUL.
+// Out of line, so that the short paths of the callers (a one-byte pattern)
+// do not pay for the vector registers this one sets up.
 template <size_t W, class Bytes>
-const uint8_t* FirstOccurrence(const Bytes& bytes, const BlockSearch& s, size_t from) {
+[[gnu::noinline]] const uint8_t* FirstOccurrence(const Bytes& bytes, const BlockSearch& s,
+                                                 size_t from) {
   const size_t last = s.p - 1;
   const auto firstSet = bytes.template SetOf<W>(s.pattern[0]);
   const auto lastSet = bytes.template SetOf<W>(s.pattern[last]);
@@ -215,26 +210,10 @@ const uint8_t* FirstOccurrence(const Bytes& bytes, const BlockSearch& s, size_t 
   return nullptr;
 }
 
-// Where the first hit lies, and whether the text ended before it.
-inline bool AcceptHit(const BlockSearch& s, size_t from, const uint8_t* hit, size_t& at) {
-  if (hit == nullptr) return false;
-  const size_t hitAt = static_cast<size_t>(hit - s.text);
-  if (HoldsNul(s.text + from, hitAt - from)) return false;
-  at = hitAt;
-  return true;
-}
-
-// A one-byte pattern matched exactly: the C library's memchr is the fastest
-// scan there is, and the NUL check covers only the bytes before its hit.
-inline bool ScanForByte(const BlockSearch& s, size_t from, size_t& at) {
-  const void* hit = std::memchr(s.text + from, s.pattern[0], s.capacity - from);
-  return AcceptHit(s, from, static_cast<const uint8_t*>(hit), at);
-}
-
 // A one-byte pattern with a partner: the first byte that is either of the
 // two, W bytes at a time, then the NUL check up to it.
 template <size_t W>
-bool ScanForPair(const BlockSearch& s, uint8_t partner, size_t from, size_t& at) {
+[[gnu::noinline]] bool ScanForPair(const BlockSearch& s, uint8_t partner, size_t from, size_t& at) {
   using Lanes = typename LaneTypes<W>::Lanes;
   const uint8_t byte = s.pattern[0];
   const Lanes bytes = Splat<W>(byte);
@@ -260,8 +239,7 @@ bool ScanForPair(const BlockSearch& s, uint8_t partner, size_t from, size_t& at)
 
 template <size_t W>
 bool ScanExact(const BlockSearch& s, size_t from, size_t& at) {
-  return s.p == 1 ? ScanForByte(s, from, at)
-                  : AcceptHit(s, from, FirstOccurrence<W>(ExactBytes{}, s, from), at);
+  return AcceptHit(s, from, FirstOccurrence<W>(ExactBytes{}, s, from), at);
 }
 
 template <size_t W>
@@ -269,9 +247,19 @@ bool ScanFolded(const BlockSearch& s, const UpperTable& table, size_t from, size
   const FoldedBytes bytes{table};
   if (!table.pairsOnly) return ScanBytes(bytes, s, from, at);
   if (s.p == 1) {
-    const uint8_t partner = table.partner[s.pattern[0]];
-    return partner == s.pattern[0] ? ScanForByte(s, from, at)
-                                   : ScanForPair<W>(s, partner, from, at);
+    const uint8_t byte = s.pattern[0];
+    const uint8_t partner = table.partner[byte];
+    if (partner == byte) return ScanForByte(s, from, at);
+    // Occurrences often lie close together: the next few bytes first.
+    const size_t near = std::min(s.capacity, from + 16);
+    for (size_t i = from; i < near; ++i) {
+      if (s.text[i] == byte || s.text[i] == partner) {
+        at = i;
+        return true;
+      }
+      if (s.text[i] == 0) return false;
+    }
+    return ScanForPair<W>(s, partner, near, at);
   }
   return AcceptHit(s, from, FirstOccurrence<W>(bytes, s, from), at);
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <span>
 #include <string>
@@ -25,11 +26,16 @@ std::string RandomLetters(std::mt19937& random, size_t length) {
   return letters;
 }
 
-std::string BaseText(size_t length) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz \n";
-  std::mt19937 random(1);
-  std::string text(length, ' ');
-  for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+// The same letters for every case of one length, made once.
+const std::string& BaseText(size_t length) {
+  static std::map<size_t, std::string> texts;
+  std::string& text = texts[length];
+  if (text.empty()) {
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz \n";
+    std::minstd_rand random(1);
+    text.resize(length);
+    for (char& c : text) c = kAlphabet[(random() >> 8) % (sizeof kAlphabet - 1)];
+  }
   return text;
 }
 
