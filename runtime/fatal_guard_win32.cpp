@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <exception>
 
@@ -33,6 +34,11 @@ struct GuardFrame {
   uintptr_t address;
 };
 
+// Set once the report is under way: an error raised meanwhile, for example
+// inside the report box, ends the process at once, without the termination
+// procedures, which could wait on locks the failed code holds.
+bool gReported = false;
+
 GuardFrame* ChainHead() {
   return reinterpret_cast<GuardFrame*>(__readfsdword(0));
 }
@@ -46,6 +52,7 @@ EXCEPTION_DISPOSITION NTAPI GuardHandler(EXCEPTION_RECORD* record, void* establi
   if ((record->ExceptionFlags & kUnwinding) != 0 || !IsReportableCode(record->ExceptionCode)) {
     return ExceptionContinueSearch;
   }
+  if (gReported) TerminateProcess(GetCurrentProcess(), 255);
   auto* frame = static_cast<GuardFrame*>(establisher);
   frame->code = record->ExceptionCode;
   frame->address = reinterpret_cast<uintptr_t>(record->ExceptionAddress);
@@ -77,7 +84,11 @@ intptr_t RunGuarded(GuardedWork work, void* context) {
   SetChainHead(&frame);
   if (__builtin_setjmp(frame.resume) != 0) {
     // Back from the handler: the unwind left this frame at the chain's head.
+    // A floating-point fault leaves its exception pending in the FPU, where
+    // the next x87 instruction (the report box's own drawing) would raise it
+    // again: reset the FPU first.
     SetChainHead(frame.previous);
+    _fpreset();
     ReportPlatformException(frame.code, frame.address);
   }
   const intptr_t result = RunCatchingThrows(work, context);
@@ -86,9 +97,8 @@ intptr_t RunGuarded(GuardedWork work, void* context) {
 }
 
 void ReportUnhandledException(uintptr_t address, const char* text) {
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
+  if (!gReported) {
+    gReported = true;
     char report[kFatalReportCapacity];
     FormatFatalReport(address, text, report);
     MessageBoxA(nullptr, report, "Unhandled exception",

@@ -26,6 +26,19 @@ extern "C" {
 [[gnu::naked, gnu::noinline]] void QmFaultIllegal() {
   asm("ud2");
 }
+
+// 1 / 0 on the x87 with the zero-divide exception unmasked: the fault
+// surfaces at the fwait and names the division, at offset 18.
+[[gnu::naked, gnu::noinline]] void QmFaultFloatDivide() {
+  asm("subl $4, %esp\n\t"
+      "fnstcw (%esp)\n\t"
+      "andw $0xFFFB, (%esp)\n\t"
+      "fldcw (%esp)\n\t"
+      "fldz\n\t"
+      "fld1\n\t"
+      "fdivp\n\t"
+      "fwait");
+}
 }
 
 namespace {
@@ -34,16 +47,29 @@ namespace {
   throw std::runtime_error("test fault thrown by the job");
 }
 
+// Recurses until the stack is used up; the volatile frame keeps every call,
+// the volatile flag keeps the compiler from calling the recursion endless.
+volatile bool gRecurse = true;
+
+[[gnu::noinline]] unsigned Recurse(unsigned depth) {
+  volatile char frame[4096];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  return gRecurse ? Recurse(depth + 1) + frame[0] : 0;
+}
+
+void OverflowStack() {
+  Recurse(0);
+}
+
 struct Trigger {
   const char* findText;
   void (*raise)();
 };
 
 constexpr Trigger kTriggers[] = {
-    {"#fault:access", QmFaultAccess},
-    {"#fault:divide", QmFaultDivide},
-    {"#fault:illegal", QmFaultIllegal},
-    {"#fault:throw", Throw},
+    {"#fault:access", QmFaultAccess},   {"#fault:divide", QmFaultDivide},
+    {"#fault:illegal", QmFaultIllegal}, {"#fault:float", QmFaultFloatDivide},
+    {"#fault:stack", OverflowStack},    {"#fault:throw", Throw},
 };
 
 }  // namespace

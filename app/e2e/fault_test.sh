@@ -13,13 +13,13 @@ address_of() {  # SYMBOL OFFSET
   printf '%08X' $((0x$base + $2))
 }
 
-run_fault() {  # FIND-TEXT EXPECTED-REPORT
+run_fault() {  # FIND-TEXT REPORT-PATTERN (an extended regular expression)
   start_accepted "$QM_VORNALT_FAULT"
   drive set $IDC_FIND "$1" set $IDC_PATH "$(escaped_path "$work")" set $IDC_MASK '*.none' \
     click $IDOK
   local report
   report=$(drive box 'Unhandled exception' $kWaitMs) || fail "no report for $1"
-  expect_eq "report for $1" "$report" "$2"
+  [[ $report =~ ^$2$ ]] || fail "report for $1: \"$report\", expected /$2/"
   drive answer 'Unhandled exception' $IDOK
   expect_eq "exit code after $1" "$(wait_exit)" 255
   expect_eq "stored find after $1" "$(stored find)" "stored"
@@ -29,15 +29,10 @@ store find stored
 run_fault '#fault:access' "at $(address_of QmFaultAccess 0) -> ACCESS_VIOLATION"
 run_fault '#fault:divide' "at $(address_of QmFaultDivide 2) -> DIVIDE_BY_ZERO"
 run_fault '#fault:illegal' "at $(address_of QmFaultIllegal 0) -> C000001D"
-
-start_accepted "$QM_VORNALT_FAULT"
-drive set $IDC_FIND '#fault:throw' set $IDC_PATH 'C:\\' set $IDC_MASK '*.none' click $IDOK
-report=$(drive box 'Unhandled exception' $kWaitMs) || fail "no report for a C++ exception"
-[[ $report =~ ^at\ [0-9A-F]{8}\ -\>\ test\ fault\ thrown\ by\ the\ job$ ]] ||
-  fail "report for a C++ exception: $report"
-drive answer 'Unhandled exception' $IDOK
-expect_eq "exit code after a C++ exception" "$(wait_exit)" 255
-expect_eq "stored find after a C++ exception" "$(stored find)" "stored"
+# The report names the x87 division itself (offset 18), not the fwait where it surfaces.
+run_fault '#fault:float' "at $(address_of QmFaultFloatDivide 18) -> DIVIDE_BY_ZERO"
+run_fault '#fault:stack' 'at [0-9A-F]{8} -> STACK_OVERFLOW'
+run_fault '#fault:throw' 'at [0-9A-F]{8} -> test fault thrown by the job'
 
 # The same build without a trigger runs the job and exits normally.
 start_accepted "$QM_VORNALT_FAULT"
