@@ -12,11 +12,16 @@ namespace {
 constexpr char kSeparator[] = {kPathSeparator, '\0'};
 constexpr char kEveryName[] = "*";
 
-// The folder's search pattern, or false when it would not fit whole: a cut
-// pattern would search another folder.
-bool MakePattern(const PathText& path, const char* names, size_t namesCapacity, PathText& pattern) {
-  pattern = path;
-  return AppendWhole(pattern, names, namesCapacity);
+// Starts the search for path + names, unless that pattern would not fit
+// whole: a cut pattern would search another folder. Out of line, so that the
+// pattern's buffer is not part of every level's frame while the walk recurses
+// (the Windows program has a stack of 256 KiB, and a tree may be 130 levels
+// deep).
+[[gnu::noinline]] bool StartSearch(const PathText& path, const char* names, size_t namesCapacity,
+                                   AttributeSet mustHave, DirEntry& entry) {
+  PathText pattern = path;
+  if (!AppendWhole(pattern, names, namesCapacity)) return false;
+  return SearchFirst(pattern.text, kWalkMayHave, mustHave, entry);
 }
 
 }  // namespace
@@ -37,10 +42,8 @@ void FolderWalker::WalkFolder(PathText parentPath, const char* name) const {
 }
 
 void FolderWalker::VisitFiles(const PathText& path) const {
-  PathText pattern;
-  if (!MakePattern(path, mask_.text, sizeof mask_.text, pattern)) return;
   DirEntry entry;
-  if (!SearchFirst(pattern.text, kWalkMayHave, kRegularFile, entry)) return;
+  if (!StartSearch(path, mask_.text, sizeof mask_.text, kRegularFile, entry)) return;
   do {
     visitor_(path.text, entry.name, entry.size);
   } while (SearchNext(entry));
@@ -48,10 +51,8 @@ void FolderWalker::VisitFiles(const PathText& path) const {
 }
 
 void FolderWalker::VisitSubfolders(const PathText& path) const {
-  PathText pattern;
-  if (!MakePattern(path, kEveryName, sizeof kEveryName, pattern)) return;
   DirEntry entry;
-  if (!SearchFirst(pattern.text, kWalkMayHave, kDirectory, entry)) return;
+  if (!StartSearch(path, kEveryName, sizeof kEveryName, kDirectory, entry)) return;
   do {
     // Folders whose names begin with a full stop (.git, .cache) are never
     // entered.

@@ -82,6 +82,22 @@ TEST(Walk, CountsNothingUnderAMissingRoot) {
   EXPECT_EQ(RunJob(tree.Path("missing"), "*.*", "a", "b", true, true), (JobCounters{0, 0, 0}));
 }
 
+// Every level adds two characters ("a" and the separator) until the path is
+// full; the Windows test program has the same 256 KiB stack as vornalt.exe.
+TEST(Walk, GoesAsDeepAsPathsGo) {
+  TempTree tree;
+  std::string relative;
+  while (tree.FolderPath(relative + "a/").size() <= kPathChars - 1) relative += "a/";
+  tree.MakeFolder(relative);
+  tree.Write(relative + "f", "deep");
+  if (!tree.Exists(relative + "f"))
+    GTEST_SKIP() << "this system cannot make a path of 260 characters";
+  ASSERT_GT(relative.size() / 2, 100u);
+  EXPECT_EQ(WalkRecorder::Walk(tree, "*", true), (std::vector<std::string>{relative + "f"}));
+  EXPECT_EQ(RunJob(tree.Root(), "*", "deep", "found", true, true), (JobCounters{1, 1, 1}));
+  EXPECT_EQ(tree.Read(relative + "f"), "found");
+}
+
 TEST(Walk, TakesAnEmptyRootForTheCurrentFolder) {
   TempTree tree;
   tree.Write("here.txt", "x");
