@@ -15,6 +15,9 @@
 //   click ID                  press a button (posted BM_CLICK)
 //   wait-focus ID MS          wait until control ID of the dialog has the focus
 //   wait-text ID TEXT MS      wait until a control's text is TEXT
+//   owner CAPTION             print a message box's owner: "dialog" (the main
+//                             dialog), "none" or "other"
+//   close                     press the main dialog's close box
 //
 // TEXT takes the escapes \r, \n, \t and \\; printed texts use the same.
 #include <fcntl.h>
@@ -294,6 +297,21 @@ int RunCommand(int argc, char** argv, int& i) {
       }
       Sleep(kPollMs);
     }
+  }
+  if (command == "owner" && need(1)) {
+    const char* caption = arg(0);
+    i += 1;
+    HWND box = WaitFor([&] { return FindDialog(caption, Kind::MessageBox); }, kSendTimeoutMs);
+    if (box == nullptr) return Fail("no message box", caption);
+    HWND owner = GetWindow(box, GW_OWNER);
+    std::printf("%s\n", owner == nullptr ? "none" : owner == FindMainDialog() ? "dialog" : "other");
+    return 0;
+  }
+  if (command == "close") {
+    HWND dialog = FindMainDialog();
+    if (dialog == nullptr) return Fail("no main dialog", "");
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return 0;
   }
   return Fail("unknown command or missing arguments:", command.c_str());
 }

@@ -20,6 +20,7 @@ run_fault() {  # FIND-TEXT REPORT-PATTERN (an extended regular expression)
   local report
   report=$(drive box 'Unhandled exception' $kWaitMs) || fail "no report for $1"
   [[ $report =~ ^$2$ ]] || fail "report for $1: \"$report\", expected /$2/"
+  expect_eq "owner of the report for $1" "$(drive owner 'Unhandled exception')" none
   drive answer 'Unhandled exception' $IDOK
   expect_eq "exit code after $1" "$(wait_exit)" 255
   expect_eq "stored find after $1" "$(stored find)" "stored"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The dialog's keyboard interface with real keystrokes: Enter starts a line
-# in the find box and starts the job in the path and mask boxes, Alt+S
+# in the find box and starts the job in the path and mask boxes and on a
+# check box, Alt+S
 # starts, the limits stop typing at 2048 and 260 characters, Esc closes.
 source "$(dirname "$0")/lib.sh"
 
@@ -41,6 +42,13 @@ for mnemonic in alt+p alt+m; do
 done
 
 keys alt+s
+answer_box '0 files found.\r0 replacements in 0 files.'
+
+# Alt+I ticks the check box and moves the focus there; Enter then starts.
+keys alt+i
+drive wait-focus $IDC_SUBDIR $kWaitMs || fail "Alt+I"
+expect_eq "subfolder box after Alt+I" "$(drive checked $IDC_SUBDIR)" 1
+keys Return
 answer_box '0 files found.\r0 replacements in 0 files.'
 
 # Typing stops at the limits; text set from outside is not limited, so the

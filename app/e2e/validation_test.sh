@@ -9,6 +9,7 @@ store path 'C:\stored'
 start_accepted
 
 drive set $IDC_FIND '' set $IDC_PATH '' set $IDC_MASK '' click $IDOK
+expect_eq "owner of the message" "$(drive owner "$kTitle")" dialog
 answer_box 'Enter find string.'
 drive wait-focus $IDC_FIND $kWaitMs || fail "focus after the find message"
 
