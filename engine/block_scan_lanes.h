@@ -86,8 +86,14 @@ struct ExactBytes {
     return lanes == set.byte;
   }
   bool Same(uint8_t a, uint8_t b) const { return a == b; }
+  // Most candidates differ within their first eight bytes: those need no call.
   bool SameRun(const uint8_t* a, const uint8_t* b, size_t length) const {
-    return std::memcmp(a, b, length) == 0;
+    if (length < 8) return std::memcmp(a, b, length) == 0;
+    uint64_t headA;
+    uint64_t headB;
+    std::memcpy(&headA, a, 8);
+    std::memcpy(&headB, b, 8);
+    return headA == headB && std::memcmp(a + 8, b + 8, length - 8) == 0;
   }
 };
 
@@ -172,8 +178,8 @@ bool ConfirmCandidate(const Bytes& bytes, const BlockSearch& s, size_t i, uint32
 }
 
 // The first occurrence from `from` on, as if the text held no NUL: W
-// positions at a time, two blocks per round, while the loads stay inside the
-// text's buffer, then one at a time. Needs a Bytes whose sets never hold NUL,
+// positions at a time, two blocks per round after the first, while the loads
+// stay inside the text's buffer, then one at a time. Needs a Bytes whose sets never hold NUL,
 // so that an occurrence never spans a NUL.
 // Out of line, so that the short paths of the callers (a one-byte pattern)
 // do not pay for the vector registers this one sets up.
@@ -189,6 +195,12 @@ template <size_t W, class Bytes>
   };
   size_t at = 0;
   size_t i = from;
+  // One block alone first: occurrences often lie close together, and a
+  // search that ends early should not have loaded a second block.
+  if (s.capacity - i >= last + W) {
+    if (ConfirmCandidate(bytes, s, i, LaneBits(candidatesAt(i)), at)) return s.text + at;
+    i += W;
+  }
   for (; s.capacity - i >= last + 2 * W; i += 2 * W) {
     const auto low = candidatesAt(i);
     const auto high = candidatesAt(i + W);
