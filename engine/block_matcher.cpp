@@ -83,10 +83,11 @@ bool ScanForByte(const BlockSearch& s, size_t from, size_t& at) {
   return AcceptHit(s, near, static_cast<const uint8_t*>(hit), at);
 }
 
-void FindBlockWith(const BlockScanners& scanners, bool folded, std::span<const char> pattern,
-                   std::span<const char> text, uint32_t start, bool& found, uint32_t& position) {
+void FindBlockWith(const BlockScanners& scanners, const UpperTable* table,
+                   std::span<const char> pattern, std::span<const char> text, uint32_t start,
+                   bool& found, uint32_t& position) {
   Find(pattern, text, start, found, position, [&](const BlockSearch& s, size_t& at) {
-    if (folded) return scanners.folded(s, GetUpperTable(), start, at);
+    if (table != nullptr) return scanners.folded(s, *table, start, at);
     return s.p == 1 ? ScanForByte(s, start, at) : scanners.exact(s, start, at);
   });
 }

@@ -23,6 +23,9 @@ struct UpperTable {
   bool pairsOnly;
 };
 
+// Fills partner and pairsOnly from upper.
+void CompleteUpperTable(UpperTable& table);
+
 // Builds the table on the first call; later calls, from any thread, wait for
 // that one to finish and change nothing. Front ends call it at start-up; the
 // folded search and the per-file work call it too, so forgetting it is safe.

@@ -9,11 +9,14 @@
 #include "common/text.h"
 #include "engine/block_matcher.h"
 
-template <bool kFolded>
-void ReferenceFindBlock(std::span<const char> pattern, std::span<const char> text, uint32_t start,
-                        bool& found, uint32_t& position) {
-  const auto key = [](char c) {
-    return kFolded ? FoldChar(static_cast<uint8_t>(c)) : static_cast<uint8_t>(c);
+// table null: bytes are compared as they are; otherwise after folding
+// through table.
+inline void ReferenceFindBlockUsing(const UpperTable* table, std::span<const char> pattern,
+                                    std::span<const char> text, uint32_t start, bool& found,
+                                    uint32_t& position) {
+  const auto key = [table](char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    return table != nullptr ? table->upper[byte] : byte;
   };
   found = false;
   const uint32_t p = TextLength(pattern);
@@ -43,5 +46,12 @@ void ReferenceFindBlock(std::span<const char> pattern, std::span<const char> tex
   }
 }
 
-inline constexpr BlockFinder ReferenceFindBlockExact = ReferenceFindBlock<false>;
-inline constexpr BlockFinder ReferenceFindBlockFolded = ReferenceFindBlock<true>;
+inline void ReferenceFindBlockExact(std::span<const char> pattern, std::span<const char> text,
+                                    uint32_t start, bool& found, uint32_t& position) {
+  ReferenceFindBlockUsing(nullptr, pattern, text, start, found, position);
+}
+
+inline void ReferenceFindBlockFolded(std::span<const char> pattern, std::span<const char> text,
+                                     uint32_t start, bool& found, uint32_t& position) {
+  ReferenceFindBlockUsing(&GetUpperTable(), pattern, text, start, found, position);
+}

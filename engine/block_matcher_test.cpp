@@ -41,22 +41,33 @@ void PrintTo(const Answer& a, std::ostream* os) {
   *os << (a.found ? "found at " : "not found, position ") << a.position;
 }
 
-Answer Ask(BlockFinder finder, const std::string& pattern, const std::string& text,
-           uint32_t start) {
+// search(pattern, text, start, found, position) on buffers of exactly the
+// given bytes, with position preset to show whether it was written.
+template <class Search>
+Answer AskBy(Search search, const std::string& pattern, const std::string& text, uint32_t start) {
   const ExactBuffer p(pattern);
   const ExactBuffer t(text);
   Answer answer{true, kUntouched};
-  finder(p.Span(), t.Span(), start, answer.found, answer.position);
+  search(p.Span(), t.Span(), start, answer.found, answer.position);
   return answer;
 }
 
-Answer AskWith(const BlockScanners& scanners, bool folded, const std::string& pattern,
+Answer Ask(BlockFinder finder, const std::string& pattern, const std::string& text,
+           uint32_t start) {
+  return AskBy(finder, pattern, text, start);
+}
+
+// table null: exact; otherwise folded through table.
+Answer AskWith(const BlockScanners& scanners, const UpperTable* table, const std::string& pattern,
                const std::string& text, uint32_t start) {
-  const ExactBuffer p(pattern);
-  const ExactBuffer t(text);
-  Answer answer{true, kUntouched};
-  FindBlockWith(scanners, folded, p.Span(), t.Span(), start, answer.found, answer.position);
-  return answer;
+  return AskBy([&](auto&&... arguments) { FindBlockWith(scanners, table, arguments...); }, pattern,
+               text, start);
+}
+
+Answer AskReference(const UpperTable* table, const std::string& pattern, const std::string& text,
+                    uint32_t start) {
+  return AskBy([&](auto&&... arguments) { ReferenceFindBlockUsing(table, arguments...); }, pattern,
+               text, start);
 }
 
 struct Case {
@@ -146,8 +157,9 @@ TEST(ReferenceFindBlock, AnswersTheEdgeCases) {
 TEST(BlockScanners, AnswerTheEdgeCasesAtEveryWidth) {
   const auto check = [](const BlockScanners& scanners, bool folded, const Case* begin,
                         const Case* end) {
+    const UpperTable* table = folded ? &GetUpperTable() : nullptr;
     for (const Case* c = begin; c != end; ++c) {
-      EXPECT_EQ(AskWith(scanners, folded, c->pattern, c->text, c->start),
+      EXPECT_EQ(AskWith(scanners, table, c->pattern, c->text, c->start),
                 (Answer{c->found, c->position}))
           << c->what << (folded ? ", folded" : ", exact");
     }
@@ -188,7 +200,8 @@ TEST(UpperTable, HoldsThePlatformsUpperCaseOfEveryByte) {
 // text in changed case, random capacities and starts.
 class Differential {
  public:
-  explicit Differential(uint32_t seed) : random_(seed) {}
+  Differential(uint32_t seed, const UpperTable& table, std::string alphabet)
+      : random_(seed), table_(table), alphabet_(std::move(alphabet)) {}
 
   void Run(int cases) {
     for (int n = 0; n < cases; ++n) RunOne(n);
@@ -198,10 +211,9 @@ class Differential {
   uint32_t Below(uint32_t bound) { return static_cast<uint32_t>(random_() % bound); }
 
   char RandomByte() {
-    static constexpr char kAlphabet[] = {'a', 'b', 'A', 'B', 'c', '\xE4', '\xC4', '\0'};
     // NUL is rarer than the rest, so that most texts run long enough to matter.
-    const uint32_t pick = Below(60);
-    return pick == 0 ? '\0' : kAlphabet[pick % 7];
+    if (Below(60) == 0) return '\0';
+    return alphabet_[Below(static_cast<uint32_t>(alphabet_.size()))];
   }
 
   std::string RandomPattern() {
@@ -243,21 +255,38 @@ class Differential {
     const std::string pattern = RandomPattern();
     const std::string text = RandomText(pattern);
     const uint32_t start = Below(8) == 0 ? 0 : Below(static_cast<uint32_t>(text.size()) + 3);
-    const Answer exact = Ask(ReferenceFindBlockExact, pattern, text, start);
-    const Answer folded = Ask(ReferenceFindBlockFolded, pattern, text, start);
+    const Answer exact = AskReference(nullptr, pattern, text, start);
+    const Answer folded = AskReference(&table_, pattern, text, start);
     for (const BlockScanners* scanners : RunnableBlockScanners()) {
-      ASSERT_EQ(AskWith(*scanners, false, pattern, text, start), exact)
+      ASSERT_EQ(AskWith(*scanners, nullptr, pattern, text, start), exact)
           << "case " << n << ", exact, start " << start;
-      ASSERT_EQ(AskWith(*scanners, true, pattern, text, start), folded)
+      ASSERT_EQ(AskWith(*scanners, &table_, pattern, text, start), folded)
           << "case " << n << ", folded, start " << start;
+    }
+    if (&table_ == &GetUpperTable()) {
+      ASSERT_EQ(Ask(FindBlockExact, pattern, text, start), exact) << "case " << n;
+      ASSERT_EQ(Ask(FindBlockFolded, pattern, text, start), folded) << "case " << n;
     }
   }
 
   std::mt19937 random_;
+  const UpperTable& table_;
+  std::string alphabet_;
 };
 
 TEST(BlockMatcher, GivesTheReferenceAnswersOnRandomTexts) {
-  Differential(20261212).Run(20000);
+  Differential(20261212, GetUpperTable(), "abABc\xE4\xC4").Run(20000);
+}
+
+// A code page may fold three bytes alike, or a byte like NUL: the folded
+// search then compares byte by byte, with the same answers.
+TEST(BlockMatcher, GivesTheReferenceAnswersUnderAnOddFolding) {
+  UpperTable odd = GetUpperTable();
+  odd.upper[static_cast<uint8_t>('@')] = 'A';
+  odd.upper[static_cast<uint8_t>('z')] = 0;
+  CompleteUpperTable(odd);
+  ASSERT_FALSE(odd.pairsOnly);
+  Differential(7, odd, "aA@zbB").Run(5000);
 }
 
 // Every occurrence, one search after another, the way the rewriting uses it.

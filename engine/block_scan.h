@@ -37,7 +37,8 @@ extern const BlockScanners kBlockScanners32;
 // Every set of scanners this processor runs, the widest last.
 std::span<const BlockScanners* const> RunnableBlockScanners();
 
-// The search of FindBlockExact (folded false) or FindBlockFolded with the
-// given scanners; those functions use the widest.
-void FindBlockWith(const BlockScanners& scanners, bool folded, std::span<const char> pattern,
-                   std::span<const char> text, uint32_t start, bool& found, uint32_t& position);
+// The search of FindBlockExact (table null) or of FindBlockFolded (folding
+// through table) with the given scanners; those functions use the widest.
+void FindBlockWith(const BlockScanners& scanners, const UpperTable* table,
+                   std::span<const char> pattern, std::span<const char> text, uint32_t start,
+                   bool& found, uint32_t& position);

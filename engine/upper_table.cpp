@@ -1,12 +1,7 @@
 #include "engine/block_matcher.h"
 #include "engine/upper_case.h"
 
-namespace {
-
-UpperTable MakeUpperTable() {
-  UpperTable table{};
-  for (int c = 0; c < 256; ++c) table.upper[c] = PlatformUpperCase(static_cast<uint8_t>(c));
-
+void CompleteUpperTable(UpperTable& table) {
   table.pairsOnly = true;
   for (int c = 0; c < 256; ++c) {
     int others = 0;
@@ -18,6 +13,14 @@ UpperTable MakeUpperTable() {
     }
     if (others > 1 || (others == 1 && (c == 0 || table.partner[c] == 0))) table.pairsOnly = false;
   }
+}
+
+namespace {
+
+UpperTable MakeUpperTable() {
+  UpperTable table{};
+  for (int c = 0; c < 256; ++c) table.upper[c] = PlatformUpperCase(static_cast<uint8_t>(c));
+  CompleteUpperTable(table);
   return table;
 }
 
