@@ -1,6 +1,7 @@
 // The scanning strategies behind FindBlockExact and FindBlockFolded, built
 // once per lane width: sixteen bytes at a time everywhere, thirty-two where
-// the processor has AVX2. The choice is made once per process.
+// the processor has AVX2, and on x86 one at a time for processors without
+// SSE2. The choice is made once per process.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ struct BlockScanners {
   bool (*folded)(const BlockSearch& s, const UpperTable& table, size_t from, size_t& at);
 };
 
+extern const BlockScanners kBlockScanners1;
 extern const BlockScanners kBlockScanners16;
 extern const BlockScanners kBlockScanners32;
 

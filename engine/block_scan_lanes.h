@@ -68,8 +68,7 @@ typename LaneTypes<W>::Lanes Splat(uint8_t byte) {
   return typename LaneTypes<W>::Lanes{} + byte;
 }
 
-// NUL checks in the byte-by-byte scan look ahead this far at least, so that
-// one memchr call covers many positions.
+// The first stretch that the byte-by-byte scan checks for a NUL ahead.
 constexpr size_t kNulLookahead = 256;
 
 struct ExactBytes {
@@ -131,34 +130,33 @@ struct FoldedBytes {
   }
 };
 
-// Positions from `from` on, one at a time, last pattern byte first, for a
-// folding table under which some byte folds like NUL or like two others. The
-// NUL that ends the text is looked for in steps ahead of the positions, never
-// much further than the scan itself gets.
+// Positions from `from` on, one at a time, last pattern byte first: for a
+// folding under which some byte folds like NUL or like two others, and for
+// processors without vector instructions. The NUL that ends the text is looked
+// for a stretch ahead of the positions, in stretches that grow from short
+// (occurrences often lie close together) to long, so that the scan itself runs
+// without a test for it.
 template <class Bytes>
 bool ScanBytes(const Bytes& bytes, const BlockSearch& s, size_t from, size_t& at) {
   const size_t last = s.p - 1;
+  const uint8_t lastByte = s.pattern[last];
   size_t checked = from;  // [from, checked) holds no NUL
-  size_t end = s.capacity;
-  bool endKnown = false;
-  for (size_t i = from;; ++i) {
-    while (!endKnown && checked < std::min(end, i + s.p)) {
-      const size_t upTo = std::min(s.capacity, std::max(i + s.p, checked + kNulLookahead));
-      const void* nul = std::memchr(s.text + checked, 0, upTo - checked);
-      if (nul != nullptr) {
-        end = static_cast<size_t>(static_cast<const uint8_t*>(nul) - s.text);
-        endKnown = true;
-      } else {
-        checked = upTo;
-        endKnown = upTo == s.capacity;
+  size_t stretch = kNulLookahead;
+  size_t i = from;
+  for (;;) {
+    const size_t upTo = std::min(s.capacity, std::max(i + s.p, checked + stretch));
+    const void* nul = std::memchr(s.text + checked, 0, upTo - checked);
+    const bool endKnown = nul != nullptr || upTo == s.capacity;
+    checked =
+        nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - s.text) : upTo;
+    stretch = std::min<size_t>(stretch * 2, 64 * 1024);
+    for (; checked - i >= s.p; ++i) {
+      if (bytes.Same(s.text[i + last], lastByte) && bytes.SameRun(s.text + i, s.pattern, last)) {
+        at = i;
+        return true;
       }
     }
-    if (end - i < s.p) return false;  // i never passes end
-    if (bytes.Same(s.text[i + last], s.pattern[last]) &&
-        bytes.SameRun(s.text + i, s.pattern, last)) {
-      at = i;
-      return true;
-    }
+    if (endKnown) return false;
   }
 }
 
