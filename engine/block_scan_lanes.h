@@ -85,14 +85,25 @@ struct ExactBytes {
     return lanes == set.byte;
   }
   bool Same(uint8_t a, uint8_t b) const { return a == b; }
-  // Most candidates differ within their first eight bytes: those need no call.
+  // Runs of up to sixteen bytes, which most candidates are or differ within,
+  // are compared without a call.
   bool SameRun(const uint8_t* a, const uint8_t* b, size_t length) const {
-    if (length < 8) return std::memcmp(a, b, length) == 0;
-    uint64_t headA;
-    uint64_t headB;
-    std::memcpy(&headA, a, 8);
-    std::memcpy(&headB, b, 8);
-    return headA == headB && std::memcmp(a + 8, b + 8, length - 8) == 0;
+    if (length < 8) {
+      for (size_t j = 0; j < length; ++j) {
+        if (a[j] != b[j]) return false;
+      }
+      return true;
+    }
+    if (Word(a) != Word(b)) return false;
+    if (length <= 16) return Word(a + length - 8) == Word(b + length - 8);
+    return std::memcmp(a + 8, b + 8, length - 8) == 0;
+  }
+
+ private:
+  static uint64_t Word(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
   }
 };
 
@@ -115,15 +126,9 @@ struct FoldedBytes {
   }
   bool Same(uint8_t a, uint8_t b) const { return table.upper[a] == table.upper[b]; }
   bool SameRun(const uint8_t* a, const uint8_t* b, size_t length) const {
-    size_t j = 0;
-    // Most occurrences are written as the pattern is: equal runs need no table.
-    for (; j + 8 <= length; j += 8) {
-      if (std::memcmp(a + j, b + j, 8) == 0) continue;
-      for (size_t k = j; k < j + 8; ++k) {
-        if (!Same(a[k], b[k])) return false;
-      }
-    }
-    for (; j < length; ++j) {
+    // Most occurrences are written as the pattern is: equal bytes need no table.
+    if (ExactBytes{}.SameRun(a, b, length)) return true;
+    for (size_t j = 0; j < length; ++j) {
       if (!Same(a[j], b[j])) return false;
     }
     return true;
