@@ -4,25 +4,44 @@
 #include <cstring>
 #include <limits>
 
-#include "common/text.h"
 #include "engine/block_scan.h"
 
 namespace {
 
-// TextLength without a library call for the short patterns most searches
-// have.
-size_t PatternLength(std::span<const char> pattern) {
-  if (pattern.size() > 32) return TextLength(pattern);
-  size_t length = 0;
-  while (length < pattern.size() && pattern[length] != '\0') ++length;
-  return length;
+// Short runs are checked eight bytes at a time here; a library call costs
+// more than the check itself there.
+constexpr size_t kShortRun = 256;
+
+uint64_t Word(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Whether any of the eight bytes is NUL (exact: no false alarms).
+bool WordHoldsNul(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  return ((word - kOnes) & ~word & kHighs) != 0;
+}
+
+// The index of the first NUL in bytes[0, length), or length.
+size_t FirstNul(const char* bytes, size_t length) {
+  if (length > kShortRun) {
+    const void* nul = std::memchr(bytes, 0, length);
+    return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : length;
+  }
+  size_t i = 0;
+  while (i + 8 <= length && !WordHoldsNul(Word(bytes + i))) i += 8;
+  while (i < length && bytes[i] != '\0') ++i;
+  return i;
 }
 
 // Sets up one search: the pattern's length, the text's capacity (positions
 // are 32-bit), and whether the text already ended before start.
 bool Prepare(std::span<const char> pattern, std::span<const char> text, uint32_t start,
              BlockSearch& s) {
-  s.p = PatternLength(pattern);
+  s.p = FirstNul(pattern.data(), pattern.size());
   if (s.p == 0) return false;
   s.pattern = reinterpret_cast<const uint8_t*>(pattern.data());
   s.text = reinterpret_cast<const uint8_t*>(text.data());
@@ -32,11 +51,7 @@ bool Prepare(std::span<const char> pattern, std::span<const char> text, uint32_t
 }
 
 bool HoldsNul(const uint8_t* bytes, size_t length) {
-  if (length >= 32) return std::memchr(bytes, 0, length) != nullptr;
-  for (size_t i = 0; i < length; ++i) {
-    if (bytes[i] == 0) return true;
-  }
-  return false;
+  return FirstNul(reinterpret_cast<const char*>(bytes), length) != length;
 }
 
 // Runs one search through search(s, at) once its inputs are checked.

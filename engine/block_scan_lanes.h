@@ -140,9 +140,11 @@ struct FoldedBytes {
 // processors without vector instructions. The NUL that ends the text is looked
 // for a stretch ahead of the positions, in stretches that grow from short
 // (occurrences often lie close together) to long, so that the scan itself runs
-// without a test for it.
+// without a test for it. Out of line, like the vector scans below, so that
+// the short paths of the callers stay short.
 template <class Bytes>
-bool ScanBytes(const Bytes& bytes, const BlockSearch& s, size_t from, size_t& at) {
+[[gnu::noinline]] bool ScanBytes(const Bytes& bytes, const BlockSearch& s, size_t from,
+                                 size_t& at) {
   const size_t last = s.p - 1;
   const uint8_t lastByte = s.pattern[last];
   size_t checked = from;  // [from, checked) holds no NUL
