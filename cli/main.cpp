@@ -1,4 +1,5 @@
 // vornalt-cli: the replacement job from a shell.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <span>
