@@ -278,6 +278,16 @@ TEST(BlockMatcher, GivesTheReferenceAnswersOnRandomTexts) {
   Differential(20261212, GetUpperTable(), "abABc\xE4\xC4").Run(20000);
 }
 
+// Partners that differ in more than one bit (as 0x9F and 0xFF do in code
+// page 1252) take the general comparison.
+TEST(BlockMatcher, GivesTheReferenceAnswersForPartnersApartByManyBits) {
+  UpperTable table = GetUpperTable();
+  table.upper[static_cast<uint8_t>('#')] = '5';
+  CompleteUpperTable(table);
+  ASSERT_TRUE(table.pairsOnly);
+  Differential(11, table, "#5abA").Run(5000);
+}
+
 // A code page may fold three bytes alike, or a byte like NUL: the folded
 // search then compares byte by byte, with the same answers.
 TEST(BlockMatcher, GivesTheReferenceAnswersUnderAnOddFolding) {

@@ -135,6 +135,26 @@ struct FoldedBytes {
   }
 };
 
+// The same comparison when a byte and its partner differ in one bit (as the
+// two cases of a letter do): a byte is either of them exactly when it equals
+// them once that bit is set, one operation fewer per block.
+struct FoldedBitBytes : FoldedBytes {
+  template <size_t W>
+  struct Set {
+    typename LaneTypes<W>::Lanes bit;
+    typename LaneTypes<W>::Lanes withBit;
+  };
+  template <size_t W>
+  Set<W> SetOf(uint8_t byte) const {
+    const uint8_t bit = byte ^ table.partner[byte];
+    return {Splat<W>(bit), Splat<W>(byte | bit)};
+  }
+  template <size_t W>
+  typename LaneTypes<W>::Mask Matching(typename LaneTypes<W>::Lanes lanes, Set<W> set) const {
+    return (lanes | set.bit) == set.withBit;
+  }
+};
+
 // Positions from `from` on, one at a time, last pattern byte first: for a
 // folding under which some byte folds like NUL or like two others, and for
 // processors without vector instructions. The NUL that ends the text is looked
@@ -278,7 +298,14 @@ bool ScanFolded(const BlockSearch& s, const UpperTable& table, size_t from, size
     }
     return ScanForPair<W>(s, partner, near, at);
   }
-  return AcceptHit(s, from, FirstOccurrence<W>(bytes, s, from), at);
+  const auto oneBitApart = [&table](uint8_t byte) {
+    const uint8_t difference = byte ^ table.partner[byte];
+    return (difference & (difference - 1)) == 0;
+  };
+  const uint8_t* occurrence = oneBitApart(s.pattern[0]) && oneBitApart(s.pattern[s.p - 1])
+                                  ? FirstOccurrence<W>(FoldedBitBytes{bytes}, s, from)
+                                  : FirstOccurrence<W>(bytes, s, from);
+  return AcceptHit(s, from, occurrence, at);
 }
 
 }  // namespace
