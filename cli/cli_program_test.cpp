@@ -38,7 +38,10 @@ struct TempDir {
     std::string name = (fs::temp_directory_path() / "vornalt-cli-XXXXXX").string();
     root = mkdtemp(name.data());
   }
-  ~TempDir() { fs::remove_all(root); }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
 };
 
 struct FileState {
