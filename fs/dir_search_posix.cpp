@@ -101,6 +101,17 @@ bool ConvertEntry(int folder, const char* name, DirEntry& entry) {
   return true;
 }
 
+// Entries that the listing alone shows cannot be admitted are passed over
+// without a stat: a hidden name is known by its first character, and where
+// the file system gives the entry's type, the file search skips folders and
+// the folder search skips plain files. Links and unknown types are stat'ed.
+bool ListingRejects(const dirent& found, const DirEntry& entry) {
+  if (found.d_name[0] == '.' && (entry.permitted & kHidden) == 0) return true;
+  if (found.d_type == DT_REG) return (entry.required & kDirectory) != 0;
+  if (found.d_type == DT_DIR) return (entry.required & kRegularFile) != 0;
+  return false;
+}
+
 }  // namespace
 
 bool SearchFirst(const char* pattern, AttributeSet mayHave, AttributeSet mustHave,
@@ -121,6 +132,7 @@ bool SearchNext(DirEntry& entry) {
   for (;;) {
     const dirent* found = readdir(stream);
     if (found == nullptr) return false;
+    if (ListingRejects(*found, entry)) continue;
     if (!WildcardMatch(entry.namePattern, found->d_name)) continue;
     if (!ConvertEntry(dirfd(stream), found->d_name, entry)) continue;
     if (Admitted(entry)) return true;

@@ -18,6 +18,7 @@
 
 #include "fs/cut_name.h"
 #include "fs/file_access.h"
+#include "fs/transfer.h"
 
 namespace {
 
@@ -77,13 +78,7 @@ void FileCreate(FileRecord& record, const char* name) {
 }
 
 void FileRead(FileRecord& record, void* destination, uint32_t size) {
-  if (!ModePermitsRead(record.mode)) {
-    record.status = kModeViolation;
-    return;
-  }
-  record.status = 0;
-  record.count = 0;
-  if (size == 0) return;
+  if (!BeginTransfer(record, ModePermitsRead(record.mode), size)) return;
   const ssize_t moved = read(static_cast<int>(record.handle), destination, size);
   if (moved < 0) {
     record.status = LastError();
@@ -94,13 +89,7 @@ void FileRead(FileRecord& record, void* destination, uint32_t size) {
 }
 
 void FileWrite(FileRecord& record, const void* source, uint32_t size) {
-  if (!ModePermitsWrite(record.mode)) {
-    record.status = kModeViolation;
-    return;
-  }
-  record.status = 0;
-  record.count = 0;
-  if (size == 0) return;
+  if (!BeginTransfer(record, ModePermitsWrite(record.mode), size)) return;
   const ssize_t moved = write(static_cast<int>(record.handle), source, size);
   if (moved < 0) {
     record.status = LastError();

@@ -5,6 +5,7 @@
 
 #include "fs/cut_name.h"
 #include "fs/file_access.h"
+#include "fs/transfer.h"
 
 namespace {
 
@@ -82,15 +83,7 @@ void FileCreate(FileRecord& record, const char* name) {
 }
 
 void FileRead(FileRecord& record, void* destination, uint32_t size) {
-  if (!ModePermitsRead(record.mode)) {
-    record.status = kModeViolation;
-    return;
-  }
-  record.status = 0;
-  if (size == 0) {
-    record.count = 0;
-    return;
-  }
+  if (!BeginTransfer(record, ModePermitsRead(record.mode), size)) return;
   DWORD moved = 0;
   const BOOL done = ReadFile(Handle(record), destination, size, &moved, nullptr);
   record.count = moved;
@@ -102,15 +95,7 @@ void FileRead(FileRecord& record, void* destination, uint32_t size) {
 }
 
 void FileWrite(FileRecord& record, const void* source, uint32_t size) {
-  if (!ModePermitsWrite(record.mode)) {
-    record.status = kModeViolation;
-    return;
-  }
-  record.status = 0;
-  if (size == 0) {
-    record.count = 0;
-    return;
-  }
+  if (!BeginTransfer(record, ModePermitsWrite(record.mode), size)) return;
   DWORD moved = 0;
   const BOOL done = WriteFile(Handle(record), source, size, &moved, nullptr);
   record.count = moved;
