@@ -43,15 +43,15 @@ constexpr std::array kOptions = {
 };
 
 const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName == name) return &spec;
+  for (const OptionSpec& known : kOptions) {
+    if (known.shortName == name) return &known;
   }
   return nullptr;
 }
 
 const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.longName == name) return &spec;
+  for (const OptionSpec& known : kOptions) {
+    if (known.longName == name) return &known;
   }
   return nullptr;
 }
@@ -70,8 +70,8 @@ bool ParseJobs(std::string_view text, uint32_t& jobs) {
 }
 
 // Applies one option; Run means "go on parsing".
-ParseResult Apply(const OptionSpec& spec, const char* value, CliOptions& options) {
-  switch (spec.id) {
+ParseResult Apply(const OptionSpec& known, const char* value, CliOptions& options) {
+  switch (known.id) {
     case OptionId::FindFile:
       options.findFile = value;
       break;
@@ -118,31 +118,31 @@ ParseResult ParseLong(std::span<const char* const> args, size_t& index, CliOptio
   const std::string_view text = std::string_view(args[index]).substr(2);
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
-  const OptionSpec* spec = FindLong(name);
-  if (spec == nullptr) return Usage("unknown option '--" + std::string(name) + "'");
+  const OptionSpec* known = FindLong(name);
+  if (known == nullptr) return Usage("unknown option '--" + std::string(name) + "'");
   const char* value = nullptr;
   if (equals != std::string_view::npos) {
-    if (!spec->takesValue) {
+    if (!known->takesValue) {
       return Usage("option '--" + std::string(name) + "' takes no value");
     }
     value = args[index] + 2 + equals + 1;
-  } else if (spec->takesValue) {
+  } else if (known->takesValue) {
     if (index + 1 == args.size()) {
       return Usage("option '--" + std::string(name) + "' needs a value");
     }
     value = args[++index];
   }
-  return Apply(*spec, value, options);
+  return Apply(*known, value, options);
 }
 
 // A bundle of short options such as "-rin", "-j4" or "-m *.txt".
 ParseResult ParseShort(std::span<const char* const> args, size_t& index, CliOptions& options) {
   const char* bundle = args[index];
   for (size_t at = 1; bundle[at] != '\0'; ++at) {
-    const OptionSpec* spec = FindShort(bundle[at]);
-    if (spec == nullptr) return Usage(std::string("unknown option '-") + bundle[at] + "'");
+    const OptionSpec* known = FindShort(bundle[at]);
+    if (known == nullptr) return Usage(std::string("unknown option '-") + bundle[at] + "'");
     const char* value = nullptr;
-    if (spec->takesValue) {
+    if (known->takesValue) {
       if (bundle[at + 1] != '\0') {
         value = bundle + at + 1;
       } else if (index + 1 < args.size()) {
@@ -151,8 +151,8 @@ ParseResult ParseShort(std::span<const char* const> args, size_t& index, CliOpti
         return Usage(std::string("option '-") + bundle[at] + "' needs a value");
       }
     }
-    ParseResult result = Apply(*spec, value, options);
-    if (result.status != ParseStatus::Run || spec->takesValue) return result;
+    ParseResult result = Apply(*known, value, options);
+    if (result.status != ParseStatus::Run || known->takesValue) return result;
   }
   return {ParseStatus::Run, {}};
 }
