@@ -18,7 +18,7 @@
 
 #include "fs/cut_name.h"
 #include "fs/file_access.h"
-#include "fs/transfer.h"
+#include "fs/record_rules.h"
 
 namespace {
 
@@ -58,10 +58,7 @@ void FinishOpen(FileRecord& record, int descriptor) {
 }  // namespace
 
 void FileOpen(FileRecord& record, const char* name, FileMode mode) {
-  record.count = 0;
-  record.atEnd = 0;
-  record.isDisk = 1;
-  record.mode = mode;
+  BeginOpen(record, mode, false);
   const CutName cut(name);
   FinishOpen(record, open(cut.text, AccessFlags(mode) | kOpenFlags));
 }
@@ -69,10 +66,7 @@ void FileOpen(FileRecord& record, const char* name, FileMode mode) {
 // O_TRUNC empties an existing file at once, before anything is written; the
 // file keeps its owner and permissions, and a new one gets 0666 less the umask.
 void FileCreate(FileRecord& record, const char* name) {
-  record.count = 0;
-  record.atEnd = 1;
-  record.isDisk = 1;
-  record.mode = FileMode::ReadWriteExclusive;
+  BeginOpen(record, FileMode::ReadWriteExclusive, true);  // nothing to read yet
   const CutName cut(name);
   FinishOpen(record, open(cut.text, O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666));
 }

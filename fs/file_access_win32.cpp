@@ -5,7 +5,7 @@
 
 #include "fs/cut_name.h"
 #include "fs/file_access.h"
-#include "fs/transfer.h"
+#include "fs/record_rules.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ void FinishOpen(FileRecord& record) {
 }  // namespace
 
 void FileOpen(FileRecord& record, const char* name, FileMode mode) {
-  record.count = 0;
-  record.atEnd = 0;
-  record.isDisk = 1;
-  record.mode = mode;
+  BeginOpen(record, mode, false);
   const ModeRights& rights = kModeRights[static_cast<uint8_t>(mode)];
   if (!KeepHandle(record, OpenFile(name, rights.access, rights.share, OPEN_EXISTING))) return;
   FinishOpen(record);
@@ -73,10 +70,7 @@ void FileOpen(FileRecord& record, const char* name, FileMode mode) {
 // SetEndOfFile at position 0 empties the file at once, before anything is
 // written, whatever CREATE_ALWAYS left in it.
 void FileCreate(FileRecord& record, const char* name) {
-  record.count = 0;
-  record.atEnd = 1;
-  record.isDisk = 1;
-  record.mode = FileMode::ReadWriteExclusive;
+  BeginOpen(record, FileMode::ReadWriteExclusive, true);  // nothing to read yet
   if (!KeepHandle(record, OpenFile(name, kReadWrite, 0, CREATE_ALWAYS))) return;
   SetEndOfFile(Handle(record));
   FinishOpen(record);
