@@ -222,13 +222,7 @@ TEST_F(PosixFs, TimesOfAKnownInstant) {
   ASSERT_TRUE(SearchFirst((folder / "t").c_str(), kWalkMayHave, kRegularFile, entry));
   SearchClose(entry);
   const EntryTime& utc = entry.utcTime;
-  EXPECT_EQ(utc.year, 2021u);
-  EXPECT_EQ(utc.month, 7u);
-  EXPECT_EQ(utc.day, 1u);
-  EXPECT_EQ(utc.hour, 12u);
-  EXPECT_EQ(utc.minute, 34u);
-  EXPECT_EQ(utc.second, 56u);
-  EXPECT_EQ(utc.millisecond, 789u);
+  ExpectKnownInstant(utc);
   EXPECT_EQ(utc.zoneBias, -180);
   EXPECT_EQ(utc.summerTime, 0);
   EXPECT_EQ(entry.localTime.hour, 15u);

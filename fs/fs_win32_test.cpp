@@ -174,14 +174,7 @@ TEST_F(Win32Fs, TimesAsThePlatformConvertsThem) {
   DirEntry entry;
   ASSERT_TRUE(SearchFirst((folder / "t.txt").c_str(), kWalkMayHave, kRegularFile, entry));
   SearchClose(entry);
-  const EntryTime& utc = entry.utcTime;
-  EXPECT_EQ(utc.year, 2021u);
-  EXPECT_EQ(utc.month, 7u);
-  EXPECT_EQ(utc.day, 1u);
-  EXPECT_EQ(utc.hour, 12u);
-  EXPECT_EQ(utc.minute, 34u);
-  EXPECT_EQ(utc.second, 56u);
-  EXPECT_EQ(utc.millisecond, 789u);
+  ExpectKnownInstant(entry.utcTime);
 
   FILETIME localStamp;
   SYSTEMTIME local;

@@ -1,5 +1,7 @@
 #include "fs/test_folder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -68,4 +70,14 @@ std::vector<std::string> ListNames(const std::string& pattern, AttributeSet mayH
   SearchClose(entry);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void ExpectKnownInstant(const EntryTime& utc) {
+  EXPECT_EQ(utc.year, 2021u);
+  EXPECT_EQ(utc.month, 7u);
+  EXPECT_EQ(utc.day, 1u);
+  EXPECT_EQ(utc.hour, 12u);
+  EXPECT_EQ(utc.minute, 34u);
+  EXPECT_EQ(utc.second, 56u);
+  EXPECT_EQ(utc.millisecond, 789u);
 }
