@@ -17,11 +17,11 @@
 #include "app/text_limit_qt.h"
 #include "app/validate.h"
 #include "common/text.h"
-#include "engine/replace_job.h"
+#include "app/desktop_job.h"
 
 namespace {
 
-ReplaceJobRunner gRunJob = RunReplaceJob;
+ReplaceJobRunner gRunJob = RunDesktopJob;
 
 enum class Kind : uint8_t { Label, MultiLineEdit, LineEdit, CheckBox, Button };
 

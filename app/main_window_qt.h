@@ -15,7 +15,7 @@ inline constexpr char kProgramTitle[] = "Quillmend";
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
-// Runs one replacement job; RunReplaceJob unless a test build puts its own here.
+// Runs one replacement job; RunDesktopJob unless a test build puts its own here.
 using ReplaceJobRunner = void (*)(std::span<const char> path, std::span<const char> mask,
                                   std::span<const char> find, std::span<const char> replace,
                                   uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,

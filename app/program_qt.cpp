@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstring>
 
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 #include "engine/block_matcher.h"
 #include "runtime/signal_guard_posix.h"
 #include "settings/settings_store.h"
+#include "settings/settings_store_posix.h"
 
 namespace {
 
@@ -19,9 +21,13 @@ constexpr char kDisclaimer[] =
     "\n"
     "Do you accept these conditions? Choose Yes to continue.";
 
+constexpr int kSaveFailedExitCode = 1;
 constexpr int kFatalExitCode = 255;
 
 Settings gSettings;
+// Set when the save at the end failed, which makes the program's exit a
+// failure too.
+bool gSaveFailed = false;
 
 // Exceptions that escape an event handler end here, before they could unwind
 // through the toolkit's event loop.
@@ -69,8 +75,19 @@ void LoadStoredSettings(Settings& settings) {
   LoadSettings(settings);
 }
 
+void ReportSaveFailure(int error) {
+  const QString text = QStringLiteral("The settings could not be saved to %1: %2.")
+                           .arg(QString::fromLocal8Bit(SettingsFolderPath(kSettingsKeyPath)),
+                                QString::fromLocal8Bit(std::strerror(error)));
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok);
+  box.exec();
+}
+
 void SaveStoredSettings(const Settings& settings) {
-  SaveSettings(settings);
+  const SettingsSaveResult result = SaveSettings(settings);
+  if (result.error == 0) return;
+  gSaveFailed = true;
+  ReportSaveFailure(result.error);
 }
 
 constexpr StartupShell kQtShell = {
@@ -102,7 +119,8 @@ int RunQtProgram(int argc, char** argv, void (*applicationReady)()) {
   if (applicationReady != nullptr) applicationReady();
   if (reporting) return ShowFatalReport(report);
   try {
-    return RunProgram(gSettings, kQtShell);
+    const int exitCode = RunProgram(gSettings, kQtShell);
+    return gSaveFailed ? kSaveFailedExitCode : exitCode;
   } catch (...) {
     HandOverCurrentException();
   }

@@ -1,7 +1,12 @@
 #include "cli/cli_options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -10,6 +15,7 @@ enum class OptionId : uint8_t {
   ReplaceFile,
   Mask,
   Recursive,
+  FollowLinks,
   IgnoreCase,
   DryRun,
   Jobs,
@@ -20,41 +26,108 @@ enum class OptionId : uint8_t {
   Version,
 };
 
-struct OptionSpec {
+struct KnownOption {
   OptionId id;
   char shortName;  // '\0': long form only
-  std::string_view longName;
+  const char* longName;
   bool takesValue;
 };
 
 constexpr std::array kOptions = {
-    OptionSpec{OptionId::FindFile, '\0', "find-file", true},
-    OptionSpec{OptionId::ReplaceFile, '\0', "replace-file", true},
-    OptionSpec{OptionId::Mask, 'm', "mask", true},
-    OptionSpec{OptionId::Recursive, 'r', "recursive", false},
-    OptionSpec{OptionId::IgnoreCase, 'i', "ignore-case", false},
-    OptionSpec{OptionId::DryRun, 'n', "dry-run", false},
-    OptionSpec{OptionId::Jobs, 'j', "jobs", true},
-    OptionSpec{OptionId::Escapes, 'e', "escapes", false},
-    OptionSpec{OptionId::Quiet, 'q', "quiet", false},
-    OptionSpec{OptionId::Verbose, 'v', "verbose", false},
-    OptionSpec{OptionId::Help, '\0', "help", false},
-    OptionSpec{OptionId::Version, '\0', "version", false},
+    KnownOption{OptionId::FindFile, '\0', "find-file", true},
+    KnownOption{OptionId::ReplaceFile, '\0', "replace-file", true},
+    KnownOption{OptionId::Mask, 'm', "mask", true},
+    KnownOption{OptionId::Recursive, 'r', "recursive", false},
+    KnownOption{OptionId::FollowLinks, 'L', "follow", false},
+    KnownOption{OptionId::IgnoreCase, 'i', "ignore-case", false},
+    KnownOption{OptionId::DryRun, 'n', "dry-run", false},
+    KnownOption{OptionId::Jobs, 'j', "jobs", true},
+    KnownOption{OptionId::Escapes, 'e', "escapes", false},
+    KnownOption{OptionId::Quiet, 'q', "quiet", false},
+    KnownOption{OptionId::Verbose, 'v', "verbose", false},
+    KnownOption{OptionId::Help, '\0', "help", false},
+    KnownOption{OptionId::Version, '\0', "version", false},
 };
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& known : kOptions) {
-    if (known.shortName == name) return &known;
+// getopt_long returns this for a positional argument, in its place.
+constexpr int kPositional = 1;
+
+// getopt_long names an option by this code: its letter, or for a long-only
+// option a number no letter can take.
+constexpr int CodeOf(size_t index) {
+  return kOptions[index].shortName != '\0' ? kOptions[index].shortName
+                                           : 256 + static_cast<int>(index);
+}
+
+// The leading '-' makes getopt_long hand back positionals in order instead of
+// stopping at the first one when POSIXLY_CORRECT is set: options may come
+// anywhere whatever the environment.
+constexpr auto kShortOptions = [] {
+  std::array<char, 2 + 2 * kOptions.size()> text{};
+  size_t at = 0;
+  text[at++] = '-';
+  for (const KnownOption& known : kOptions) {
+    if (known.shortName == '\0') continue;
+    text[at++] = known.shortName;
+    if (known.takesValue) text[at++] = ':';
+  }
+  return text;
+}();
+
+constexpr auto kLongOptions = [] {
+  std::array<option, kOptions.size() + 1> table{};
+  for (size_t i = 0; i < kOptions.size(); ++i) {
+    table[i] = {kOptions[i].longName, kOptions[i].takesValue ? required_argument : no_argument,
+                nullptr, CodeOf(i)};
+  }
+  return table;
+}();
+
+const KnownOption* FindByCode(int code) {
+  for (size_t i = 0; i < kOptions.size(); ++i) {
+    if (CodeOf(i) == code) return &kOptions[i];
   }
   return nullptr;
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& known : kOptions) {
+const KnownOption* FindLong(std::string_view name) {
+  for (const KnownOption& known : kOptions) {
     if (known.longName == name) return &known;
   }
   return nullptr;
 }
+
+// getopt_long may reorder its argv, so it works on copies of the arguments;
+// every text it hands back is mapped to the same place in the caller's
+// arguments, which outlive the parsed options.
+class ArgvCopy {
+ public:
+  explicit ArgvCopy(std::span<const char* const> args)
+      : args_(args), texts_(args.begin(), args.end()) {
+    for (std::string& text : texts_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+
+  int Count() const { return static_cast<int>(args_.size()); }
+  char* const* Pointers() const { return pointers_.data(); }
+  const char* At(int index) const { return pointers_[std::min(index, Count())]; }
+
+  const char* Original(const char* inCopy) const {
+    const std::less_equal<const char*> notAfter;
+    for (size_t i = 0; i < texts_.size() && inCopy != nullptr; ++i) {
+      const char* begin = texts_[i].c_str();
+      if (notAfter(begin, inCopy) && notAfter(inCopy, begin + texts_[i].size())) {
+        return args_[i] + (inCopy - begin);
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::span<const char* const> args_;
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
 
 ParseResult Usage(std::string message) {
   return {ParseStatus::Usage, std::move(message)};
@@ -70,7 +143,7 @@ bool ParseJobs(std::string_view text, uint32_t& jobs) {
 }
 
 // Applies one option; Run means "go on parsing".
-ParseResult Apply(const OptionSpec& known, const char* value, CliOptions& options) {
+ParseResult Apply(const KnownOption& known, const char* value, CliOptions& options) {
   switch (known.id) {
     case OptionId::FindFile:
       options.findFile = value;
@@ -83,6 +156,9 @@ ParseResult Apply(const OptionSpec& known, const char* value, CliOptions& option
       break;
     case OptionId::Recursive:
       options.recursive = true;
+      break;
+    case OptionId::FollowLinks:
+      options.followLinks = true;
       break;
     case OptionId::IgnoreCase:
       options.ignoreCase = true;
@@ -113,47 +189,89 @@ ParseResult Apply(const OptionSpec& known, const char* value, CliOptions& option
   return {ParseStatus::Run, {}};
 }
 
-// "--name" or "--name=value"; the value may also be the next argument.
-ParseResult ParseLong(std::span<const char* const> args, size_t& index, CliOptions& options) {
-  const std::string_view text = std::string_view(args[index]).substr(2);
-  const size_t equals = text.find('=');
-  const std::string_view name = text.substr(0, equals);
-  const OptionSpec* known = FindLong(name);
-  if (known == nullptr) return Usage("unknown option '--" + std::string(name) + "'");
-  const char* value = nullptr;
-  if (equals != std::string_view::npos) {
-    if (!known->takesValue) {
-      return Usage("option '--" + std::string(name) + "' takes no value");
-    }
-    value = args[index] + 2 + equals + 1;
-  } else if (known->takesValue) {
-    if (index + 1 == args.size()) {
-      return Usage("option '--" + std::string(name) + "' needs a value");
-    }
-    value = args[++index];
-  }
-  return Apply(*known, value, options);
+bool IsFailure(int code) {
+  return code == '?' || code == ':';
 }
 
-// A bundle of short options such as "-rin", "-j4" or "-m *.txt".
-ParseResult ParseShort(std::span<const char* const> args, size_t& index, CliOptions& options) {
-  const char* bundle = args[index];
-  for (size_t at = 1; bundle[at] != '\0'; ++at) {
-    const OptionSpec* known = FindShort(bundle[at]);
-    if (known == nullptr) return Usage(std::string("unknown option '-") + bundle[at] + "'");
-    const char* value = nullptr;
-    if (known->takesValue) {
-      if (bundle[at + 1] != '\0') {
-        value = bundle + at + 1;
-      } else if (index + 1 < args.size()) {
-        value = args[++index];
-      } else {
-        return Usage(std::string("option '-") + bundle[at] + "' needs a value");
-      }
-    }
-    ParseResult result = Apply(*known, value, options);
-    if (result.status != ParseStatus::Run || known->takesValue) return result;
+// "--name" or "--name=value". A long option must be spelled in full:
+// getopt_long also takes an unambiguous prefix, which a later option could
+// make ambiguous, breaking the scripts that relied on it.
+ParseResult ApplyLong(const char* element, int code, const char* value, CliOptions& options) {
+  const std::string_view text = std::string_view(element).substr(2);
+  const std::string name(text.substr(0, text.find('=')));
+  const KnownOption* known = FindLong(name);
+  if (known == nullptr) return Usage("unknown option '--" + name + "'");
+  if (!IsFailure(code)) return Apply(*known, value, options);
+  // A known option fails only for a missing value or for one it cannot take.
+  return Usage("option '--" + name + (known->takesValue ? "' needs a value" : "' takes no value"));
+}
+
+// A bundle of letters such as "-rin", "-j4" or "-m *.txt" is checked whole
+// before getopt_long reads it: mingw-w64's getopt_long misreads a '-' inside
+// a bundle, so unknown letters are never left to it.
+ParseResult CheckLetters(const char* element) {
+  if (element == nullptr || element[0] != '-' || element[1] == '-') return {ParseStatus::Run, {}};
+  for (size_t at = 1; element[at] != '\0'; ++at) {
+    const KnownOption* known = FindByCode(element[at]);
+    if (known == nullptr) return Usage(std::string("unknown option '-") + element[at] + "'");
+    if (known->takesValue) break;  // the rest is its value
   }
+  return {ParseStatus::Run, {}};
+}
+
+// With every letter known, a letter can only fail for want of a value.
+ParseResult ApplyShort(int code, const char* value, CliOptions& options) {
+  if (IsFailure(code)) {
+    return Usage(std::string("option '-") + static_cast<char>(optopt) + "' needs a value");
+  }
+  return Apply(*FindByCode(code), value, options);
+}
+
+bool IsLongOption(const char* element) {
+  return element != nullptr && element[0] == '-' && element[1] == '-';
+}
+
+// One more than can ever be expected is enough to say "too many".
+struct Positionals {
+  std::array<std::string_view, 4> values{};
+  size_t count = 0;
+
+  void Add(std::string_view value) {
+    if (count < values.size()) values[count++] = value;
+  }
+  std::span<const std::string_view> View() const { return {values.data(), count}; }
+};
+
+ParseResult ParseOptions(std::span<const char* const> args, CliOptions& options,
+                         Positionals& positionals) {
+  ArgvCopy argv(args);
+  optind = 0;  // glibc and mingw-w64 both start a new scan on 0
+  opterr = 0;  // the messages are ours
+  int checked = 0;
+  for (;;) {
+    // getopt_long reads on from the element at optind (1 when a new scan
+    // begins): the rest of a bundle, or a new element, long options included.
+    const int index = std::max(optind, 1);
+    const char* element = argv.At(index);
+    if (index != checked) {
+      checked = index;
+      ParseResult result = CheckLetters(element);
+      if (result.status != ParseStatus::Run) return result;
+    }
+    const int code = getopt_long(argv.Count(), argv.Pointers(), kShortOptions.data(),
+                                 kLongOptions.data(), nullptr);
+    if (code == -1) break;
+    const char* value = argv.Original(optarg);
+    if (code == kPositional) {
+      positionals.Add(value);
+      continue;
+    }
+    ParseResult result = IsLongOption(element) ? ApplyLong(element, code, value, options)
+                                               : ApplyShort(code, value, options);
+    if (result.status != ParseStatus::Run) return result;
+  }
+  // Whatever follows "--"; nothing was reordered, so optind counts in args.
+  for (int index = optind; index < argv.Count(); ++index) positionals.Add(args[index]);
   return {ParseStatus::Run, {}};
 }
 
@@ -184,25 +302,12 @@ ParseResult AssignPositionals(std::span<const std::string_view> positionals, Cli
 }  // namespace
 
 ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& options) {
-  std::array<std::string_view, 4> positionals{};
-  size_t positionalCount = 0;
-  bool optionsEnded = false;
-  for (size_t index = 1; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
-    if (isOption && arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (isOption) {
-      ParseResult result =
-          arg[1] == '-' ? ParseLong(args, index, options) : ParseShort(args, index, options);
-      if (result.status != ParseStatus::Run) return result;
-      continue;
-    }
-    // One more than can ever be expected is enough to say "too many".
-    if (positionalCount < positionals.size()) positionals[positionalCount++] = arg;
+  Positionals positionals;
+  // getopt_long needs argv[0]; without it there is nothing to parse either.
+  if (args.size() > 1) {
+    ParseResult result = ParseOptions(args, options, positionals);
+    if (result.status != ParseStatus::Run) return result;
   }
   if (options.quiet && options.verbose) return Usage("--quiet and --verbose exclude each other");
-  return AssignPositionals(std::span(positionals.data(), positionalCount), options);
+  return AssignPositionals(positionals.View(), options);
 }

@@ -18,6 +18,7 @@ struct CliOptions {
   std::string_view mask = "*.*";
   uint32_t jobs = 0;  // 0: one per core
   bool recursive = false;
+  bool followLinks = false;  // -L: enter symbolic links (reparse points) inside the tree
   bool ignoreCase = false;
   bool dryRun = false;
   bool escapes = false;  // -e: decode \n \r \t \\ \xHH in FIND and REPLACE
@@ -33,5 +34,6 @@ struct ParseResult {
 };
 
 // args[0] is the program's name. Options may come before, between and after
-// the positional arguments; "--" ends the options.
+// the positional arguments; "--" ends the options. Long options are spelled
+// in full. Uses getopt_long, whose state is global: one caller at a time.
 ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& options);

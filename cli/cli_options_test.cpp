@@ -11,6 +11,7 @@ namespace {
 std::string Describe(const CliOptions& o) {
   std::string flags;
   if (o.recursive) flags += 'r';
+  if (o.followLinks) flags += 'L';
   if (o.ignoreCase) flags += 'i';
   if (o.dryRun) flags += 'n';
   if (o.escapes) flags += 'e';
@@ -82,6 +83,31 @@ const ParseCase kCases[] = {
      ParseStatus::Usage,
      "too many arguments, starting at 'p'"},
     {{"-q", "-v", "a", "b", "p"}, ParseStatus::Usage, "--quiet and --verbose exclude each other"},
+    {{"-rL", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags=rL"},
+    {{"a", "--follow", "b", "-Lj3", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=3 flags=L"},
+    {{"-m", "--", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=-- jobs=0 flags="},
+    {{"a", "--", "-b", "--"},
+     ParseStatus::Run,
+     "find=a replace=-b path=-- ff=- rf=- mask=*.* jobs=0 flags="},
+    {{"a", "--", "-b", "p"},
+     ParseStatus::Run,
+     "find=a replace=-b path=p ff=- rf=- mask=*.* jobs=0 flags="},
+    {{"--follow=yes", "a", "b", "p"}, ParseStatus::Usage, "option '--follow' takes no value"},
+    {{"--rec", "a", "b", "p"}, ParseStatus::Usage, "unknown option '--rec'"},
+    {{"--mas=*.c", "a", "b", "p"}, ParseStatus::Usage, "unknown option '--mas'"},
+    {{"a", "b", "p", "--mask"}, ParseStatus::Usage, "option '--mask' needs a value"},
+    {{"-Xr", "a", "b", "p"}, ParseStatus::Usage, "unknown option '-X'"},
+    {{"-r-", "a", "b", "p"}, ParseStatus::Usage, "unknown option '--'"},
+    {{"-m-x", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=-x jobs=0 flags="},
+    {{"-jx", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs 'x' (1 to 256)"},
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) {
@@ -106,5 +132,30 @@ TEST_P(ParseTable, GivesStatusAndFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseTable, testing::ValuesIn(kCases));
+
+// The record keeps pointers, so they must lead into the caller's arguments
+// (which live as long as the program), not into any copy made while parsing.
+TEST(ParseCommandLine, FieldsPointIntoTheCallersArguments) {
+  const std::vector<const char*> argv{"vornalt-cli",    "-m*.c", "--find-file=f",
+                                      "--replace-file", "r",     "p"};
+  CliOptions options;
+  ASSERT_EQ(ParseCommandLine(argv, options).status, ParseStatus::Run);
+  EXPECT_EQ(options.mask.data(), argv[1] + 2);
+  EXPECT_EQ(options.findFile, argv[2] + 12);
+  EXPECT_EQ(options.replaceFile, argv[4]);
+  EXPECT_EQ(options.path.data(), argv[5]);
+}
+
+// A parse that stops inside a bundle or before "--" must leave nothing
+// behind for the next one.
+TEST(ParseCommandLine, StartsAfreshAfterAnAbandonedParse) {
+  const std::vector<const char*> first{"vornalt-cli", "-iX", "-n", "a"};
+  CliOptions ignored;
+  ASSERT_EQ(ParseCommandLine(first, ignored).status, ParseStatus::Usage);
+  const std::vector<const char*> second{"vornalt-cli", "-e", "a", "--", "-b", "p"};
+  CliOptions options;
+  ASSERT_EQ(ParseCommandLine(second, options).status, ParseStatus::Run);
+  EXPECT_EQ(Describe(options), "find=a replace=-b path=p ff=- rf=- mask=*.* jobs=0 flags=e");
+}
 
 }  // namespace

@@ -1,125 +1,18 @@
 // Runs the real vornalt-cli on real folders and checks exit codes, output
 // and the bytes left on disk.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_run_test_support.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A fresh folder under the temp directory, removed with everything in it.
-struct TempDir {
-  fs::path root;
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "vornalt-cli-XXXXXX").string();
-    root = mkdtemp(name.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-};
-
-struct FileState {
-  std::string bytes;
-  int64_t mtimeNs;
-  bool operator==(const FileState&) const = default;
-};
-
-// Every file below root with its bytes and modification time.
-std::map<std::string, FileState> Snapshot(const fs::path& root) {
-  std::map<std::string, FileState> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    struct stat info;
-    stat(entry.path().c_str(), &info);
-    files[fs::relative(entry.path(), root).string()] = {
-        ReadBytes(entry.path()), int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec};
-  }
-  return files;
-}
-
-// Sets every file's modification time to the same moment in the past, so
-// that any write shows.
-void AgeFiles(const fs::path& root) {
-  const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) utimensat(AT_FDCWD, entry.path().c_str(), past, 0);
-  }
-}
-
-struct CliRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// Output goes to files, not pipes, so that no amount of it can block the child.
-CliRun RunCli(const std::vector<std::string>& args) {
-  TempDir capture;
-  const fs::path outPath = capture.root / "out";
-  const fs::path errPath = capture.root / "err";
-  std::vector<char*> argv{const_cast<char*>(VORNALT_CLI)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execv(VORNALT_CLI, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};
-}
-
-// Replaces occurrences left to right without overlap, searching only up to
-// the first NUL byte: what the program must do to each file.
-std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace,
-                       uint32_t& count) {
-  const size_t searchable = std::min(text.find('\0'), text.size());
-  std::string result;
-  size_t from = 0;
-  for (size_t at = text.find(find); at != std::string::npos && at + find.size() <= searchable;
-       at = text.find(find, from)) {
-    result += text.substr(from, at - from) + replace;
-    from = at + find.size();
-    ++count;
-  }
-  return result + text.substr(from);
-}
-
-std::string Report(uint32_t found, uint32_t replacements, uint32_t changed) {
-  return std::to_string(found) + " files found.\n" + std::to_string(replacements) +
-         " replacements in " + std::to_string(changed) + " files.\n";
-}
 
 // --- Option parsing and exit codes, one table --------------------------------
 

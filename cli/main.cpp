@@ -8,11 +8,13 @@
 #include "app/report.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/file_runner.h"
 #include "cli/job_setup.h"
 #include "cli/progress.h"
+#include "cli/safe_name.h"
 #include "engine/block_matcher.h"
-#include "engine/replace_job.h"
+#include "engine/job.h"
+#include "fs/system_error.h"
+#include "runtime/interrupt.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr const char* kHelp =
     "\n"
     "  -m, --mask MASK         files to process, with wildcards * and ? (default *.*)\n"
     "  -r, --recursive         include subfolders (except those whose name begins with .)\n"
+    "  -L, --follow            follow symbolic links inside the tree (default: links are skipped)\n"
     "  -i, --ignore-case       compare letters without regard to case\n"
     "  -n, --dry-run           count what would be replaced, write nothing\n"
     "  -j, --jobs N            process N files in parallel (default: one per core)\n"
@@ -42,48 +45,22 @@ constexpr const char* kHelp =
 
 struct Output {
   bool verbose;
-  bool progress;
 };
 
 Output gOutput;
 
-const char* OutcomeText(FileOutcome outcome) {
-  switch (outcome) {
-    case FileOutcome::Unchanged:
-    case FileOutcome::Rewritten:
-      return "";
-    case FileOutcome::NotOpened:
-      return "cannot be opened; left alone";
-    case FileOutcome::NotRead:
-      return "cannot be read; left alone";
-    case FileOutcome::SizeChanged:
-      return "its size changed during the job; left alone";
-    case FileOutcome::NoMemory:
-      return "too large to hold in memory; left alone";
-    case FileOutcome::NameTooLong:
-      return "its path is too long; left alone";
-    case FileOutcome::NotRewritten:
-      return "cannot be rewritten; left unchanged";
-    case FileOutcome::Restored:
-      return "writing it failed; its original content was put back";
-    case FileOutcome::Damaged:
-      return "writing it failed and its original content could not be put back: "
-             "the file is damaged";
-  }
-  return "failed";
-}
-
-void ReportFile(const char* folderPath, const char* fileName, const FileResult& result) {
-  const bool failed = IsFailure(result.outcome);
-  if (!failed && !(gOutput.verbose && result.outcome == FileOutcome::Rewritten)) return;
+// Names reach the terminal only through SafeName, so no name can drive it.
+void ReportEvent(const JobEvent& event) {
+  const bool problem = IsProblem(event.outcome);
+  if (!problem && !(gOutput.verbose && event.outcome == FileOutcome::Rewritten)) return;
+  const std::string name = SafeName(event.path);
   std::lock_guard guard(ConsoleLock());
   EraseProgressLine();
-  if (failed) {
-    std::fprintf(stderr, "vornalt-cli: %s%s: %s\n", folderPath, fileName,
-                 OutcomeText(result.outcome));
+  if (problem) {
+    std::fprintf(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
+                 static_cast<int>(event.reason.size()), event.reason.data());
   } else {
-    std::fprintf(stdout, "%s%s: %" PRIu32 " replacements\n", folderPath, fileName,
-                 result.replacements);
+    std::fprintf(stdout, "%s: %" PRIu32 " replacements\n", name.c_str(), event.replacements);
   }
 }
 
@@ -98,25 +75,54 @@ uint32_t DefaultJobs() {
   return cores == 0 ? 1 : std::min<unsigned>(cores, kMaxJobs);
 }
 
+JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
+  JobOptions job;
+  job.root = inputs.path;
+  job.mask = inputs.mask;
+  job.find = inputs.find;
+  job.replace = inputs.replace;
+  job.caseSensitive = !options.ignoreCase;
+  job.recursive = options.recursive;
+  job.followLinks = options.followLinks;
+  job.dryRun = options.dryRun;
+  job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
+  job.stopRequest = &InterruptRequested();
+  return job;
+}
+
+void PrintReport(const JobCounters& counters) {
+  char report[kReportCapacity];
+  FormatReport(counters, report, "\n");
+  std::printf("%s\n", report);
+}
+
+// Interrupts are caught for the whole job: a request then only stops the
+// job from starting another file, and the report still tells what was done.
 int RunJob(const CliOptions& options, const JobInputs& inputs) {
-  gOutput = {options.verbose, !options.quiet && StderrIsTerminal()};
-  const RunnerConfig config{
-      {inputs.find, inputs.replace, static_cast<uint8_t>(options.ignoreCase ? 0 : 1),
-       static_cast<uint8_t>(options.dryRun ? 1 : 0)},
-      ReplaceInFileWith,
-      ReportFile,
-      options.jobs != 0 ? options.jobs : DefaultJobs()};
-  if (gOutput.progress) StartProgressLine();
-  StartRun(config);
-  WalkTree(inputs.path, inputs.mask, options.recursive ? 1 : 0, SubmitFile);
-  const RunTotals totals = FinishRun();
-  if (gOutput.progress) StopProgressLine();
-  if (!options.quiet) {
-    char report[kReportCapacity];
-    FormatReport(totals.counters, report, "\n");
-    std::printf("%s\n", report);
+  gOutput = {options.verbose};
+  ReplaceJob job(MakeJobOptions(options, inputs), ReportEvent);
+  const bool progress = !options.quiet && StderrIsTerminal();
+  CatchInterrupts();
+  if (progress) StartProgressLine(job);
+  const JobResult result = job.Run();
+  if (progress) StopProgressLine();
+  if (result.rootError != 0) {
+    ReleaseInterrupts();
+    std::fprintf(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
+                 DescribeSystemError(result.rootError).c_str());
+    return 2;
   }
-  return totals.failures == 0 ? 0 : 1;
+  if (!options.quiet) PrintReport(result.counters);
+  std::fflush(stdout);
+  const int interrupted = InterruptExitStatus();
+  ReleaseInterrupts();
+  if (interrupted != 0) {
+    std::fprintf(stderr,
+                 "vornalt-cli: interrupted: the files being written were finished and no other "
+                 "file was started\n");
+    return interrupted;
+  }
+  return result.problems == 0 ? 0 : 1;
 }
 
 }  // namespace

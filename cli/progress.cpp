@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "cli/file_runner.h"
+#include "engine/job.h"
 
 namespace {
 
@@ -21,16 +21,17 @@ struct ProgressLine {
   bool stopping;
   int shownWidth;  // characters of the line now on screen; 0: none
   std::thread painter;
+  const ReplaceJob* job;
 };
 
 ProgressLine gProgress;
 
 void DrawLine() {
-  const RunProgress progress = CurrentProgress();
+  const JobProgress progress = gProgress.job->Progress();
   char line[96];
   const int width =
-      std::snprintf(line, sizeof line, "%" PRIu32 " files visited, %.1f MiB read",
-                    progress.filesVisited, static_cast<double>(progress.bytesRead) / (1 << 20));
+      std::snprintf(line, sizeof line, "%" PRIu32 " files searched, %.1f MiB read",
+                    progress.filesSearched, static_cast<double>(progress.bytesRead) / (1 << 20));
   std::lock_guard guard(gProgress.console);
   EraseProgressLine();
   std::fputs(line, stderr);
@@ -62,7 +63,8 @@ void EraseProgressLine() {
   gProgress.shownWidth = 0;
 }
 
-void StartProgressLine() {
+void StartProgressLine(const ReplaceJob& job) {
+  gProgress.job = &job;
   gProgress.stopping = false;
   gProgress.painter = std::thread(PaintUntilStopped);
 }

@@ -1,11 +1,14 @@
-// The progress line on stderr: files visited and bytes read, redrawn a few
+// The progress line on stderr: files searched and bytes read, redrawn a few
 // times a second once the job has run for half a second, and erased at the
 // end. Only for a terminal; the caller decides.
 #pragma once
 
 #include <mutex>
 
-void StartProgressLine();
+class ReplaceJob;
+
+// The job must outlive the line.
+void StartProgressLine(const ReplaceJob& job);
 void StopProgressLine();
 
 // Held by anyone who writes to the terminal while the line may be shown;

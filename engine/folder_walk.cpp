@@ -26,6 +26,10 @@ constexpr char kEveryName[] = "*";
 
 }  // namespace
 
+bool EntersFolder(const DirEntry& entry) {
+  return entry.name[0] != '.' && (entry.attributes & kReparsePoint) == 0;
+}
+
 FolderWalker::FolderWalker(std::span<const char> mask, uint8_t subdir, FileVisitor visitor)
     : mask_{}, subdir_(subdir), visitor_(visitor) {
   TextAssign(mask, mask_.text);
@@ -54,9 +58,7 @@ void FolderWalker::VisitSubfolders(const PathText& path) const {
   DirEntry entry;
   if (!StartSearch(path, kEveryName, sizeof kEveryName, kDirectory, entry)) return;
   do {
-    // Folders whose names begin with a full stop (.git, .cache) are never
-    // entered.
-    if (entry.name[0] != '.') WalkFolder(path, entry.name);
+    if (EntersFolder(entry)) WalkFolder(path, entry.name);
   } while (SearchNext(entry));
   SearchClose(entry);
 }

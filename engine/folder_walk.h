@@ -7,6 +7,14 @@
 
 #include "engine/path_text.h"
 #include "engine/replace_job.h"
+#include "fs/dir_search.h"
+
+// Whether the walk enters a folder it listed: not one whose name begins with
+// a full stop (.git, .cache), nor a reparse point (a junction or a symbolic
+// link), which may lead back up the tree, so that the walk would not end, or
+// to a folder the walk reaches under its own name too, whose files would
+// then be replaced twice.
+bool EntersFolder(const DirEntry& entry);
 
 // Holds what stays the same for the whole tree; every level reads it.
 class FolderWalker {

@@ -43,6 +43,11 @@ enum class FileOutcome : uint8_t {
   NotRewritten,  // the create for writing failed: the file is untouched
   Restored,      // a write or the close failed; the original bytes were put back
   Damaged,       // a write failed and putting the original bytes back failed too
+  // Outcomes of the careful rewrite of the command line and the Linux
+  // desktop program:
+  ChangedByOther,       // not the file that was read any more: left alone
+  ChangedWhileWriting,  // another program wrote it meanwhile; original put back
+  NotListed,            // a folder that cannot be listed, or a path over the limit
 };
 
 struct FileResult {

@@ -9,6 +9,7 @@
 #include "engine/replace_job.h"
 #include "engine/temp_tree.h"
 #include "engine/walk_recorder.h"
+#include "engine/wine_link.h"
 
 namespace {
 
@@ -41,6 +42,25 @@ TEST(WalkWin32, VisitsFilesWhoseNamesBeginWithAFullStop) {
   tree.Write(".profile", "find");
   EXPECT_EQ(RunJob(tree.Root(), "*.*", "find", "x", true, false), (JobCounters{1, 1, 1}));
   EXPECT_EQ(tree.Read(".profile"), "x");
+}
+
+// Folder links are reparse points, which the walk does not enter: a link to
+// the folder above cannot make it loop, and one to a sibling folder cannot
+// make it replace that folder's files twice.
+TEST(WalkWin32, DoesNotEnterFolderLinks) {
+  TempTree tree;
+  tree.MakeFolder("a");
+  tree.MakeFolder("b");
+  tree.Write("a/in.txt", "find");
+  tree.Write("b/in.txt", "find");
+  if (!MakeUnixLink(tree.Path("a"), "../b", "tob") || !MakeUnixLink(tree.Path("a"), "..", "up")) {
+    GTEST_SKIP() << "no Unix ln -s here";
+  }
+  EXPECT_EQ(WalkRecorder::SortedWalk(tree, "*.txt", true),
+            (std::vector<std::string>{"a/in.txt", "b/in.txt"}));
+  EXPECT_EQ(RunJob(tree.Root(), "*.txt", "find", "findx", true, true), (JobCounters{2, 2, 2}));
+  EXPECT_EQ(tree.Read("a/in.txt"), "findx");
+  EXPECT_EQ(tree.Read("b/in.txt"), "findx");
 }
 
 TEST(WalkWin32, OnlyTheBackslashEndsARoot) {

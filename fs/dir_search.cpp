@@ -25,8 +25,9 @@ struct AttributeMapping {
 };
 
 constexpr AttributeMapping kAttributeTable[] = {
-    {0x1, kReadOnly},     {0x2, kHidden},  {0x4, kSystem},      {0x20, kArchive},
-    {0x800, kCompressed}, {0x40, kDevice}, {0x100, kTemporary}, {0x1000, kOffline},
+    {0x1, kReadOnly},    {0x2, kHidden},       {0x4, kSystem},
+    {0x20, kArchive},    {0x800, kCompressed}, {0x40, kDevice},
+    {0x100, kTemporary}, {0x1000, kOffline},   {0x400, kReparsePoint},
 };
 
 constexpr uint32_t kWindowsDirectory = 0x10;

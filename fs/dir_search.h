@@ -19,10 +19,13 @@ inline constexpr AttributeSet kCompressed = 0x10;
 inline constexpr AttributeSet kDevice = 0x20;
 inline constexpr AttributeSet kTemporary = 0x40;
 inline constexpr AttributeSet kOffline = 0x80;
+// A junction or a symbolic link (Windows only: the POSIX search follows links).
+inline constexpr AttributeSet kReparsePoint = 0x100;
 inline constexpr AttributeSet kRegularFile = 0x40000;
 inline constexpr AttributeSet kDirectory = 0x80000;
 
-// The walk's filter: everything but hidden and system.
+// The walk's filter: everything but hidden and system (reparse points pass:
+// the walk itself decides which folders it enters).
 inline constexpr AttributeSet kWalkMayHave = 0xFFFF9;
 
 struct EntryTime {

@@ -94,9 +94,11 @@ TEST(ConvertWindowsAttributes, TableOfMembers) {
       {0x100, kRegularFile | kTemporary},
       {0x800, kRegularFile | kCompressed},
       {0x1000, kRegularFile | kOffline},
-      {0x200 | 0x400 | 0x2000 | 0x4000 | 0x8, kRegularFile},  // ignored bits
+      {0x400, kRegularFile | kReparsePoint},
+      {0x410, kDirectory | kReparsePoint},            // a folder link or a junction
+      {0x200 | 0x2000 | 0x4000 | 0x8, kRegularFile},  // ignored bits
       {0x10 | 0x2 | 0x4, kDirectory | kHidden | kSystem},
-      {0xFFFFFFFF, kDirectory | 0xFF},
+      {0xFFFFFFFF, kDirectory | 0x1FF},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConvertWindowsAttributes(c.word), c.expected) << std::hex << c.word;

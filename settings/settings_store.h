@@ -1,7 +1,8 @@
 // The settings store: the seven fields of Settings kept between runs as
 // text values of one per-user key (the registry on Windows, a folder of
-// small files on Linux). Nothing is reported: every operation answers with a
-// boolean, which LoadSettings and SaveSettings ignore.
+// small files on Linux). Value operations answer with a boolean; a save
+// answers with the system's reason for its first failure, which the Windows
+// program ignores.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +22,21 @@ inline constexpr uint32_t kFlagTextCapacity = 16;
 enum class SettingsRoot { CurrentUser };
 
 // Reads find, replace, path, mask, subdir, casesensitive, acceptconditions in
-// this order; a value that cannot be read leaves its field as it was.
+// this order; a value that cannot be read leaves its field as it was. The
+// values that are stored but could not be read are remembered until the next
+// load, so that no save puts a field that never held them over them.
 void LoadSettings(Settings& settings);
-// Writes all seven values in the same order, creating the key if missing.
-void SaveSettings(const Settings& settings);
+
+// How a save ended: error is 0 when the key could be opened and every value
+// was stored or kept, else the system's number for the first failure (errno
+// on Linux, a Win32 error code on Windows).
+struct SettingsSaveResult {
+  int error;
+};
+// Writes the seven values in the same order, creating the key if missing,
+// except those the last load found stored but unreadable. Every value is
+// tried even after a failure.
+SettingsSaveResult SaveSettings(const Settings& settings);
 
 // Makes the key at path (backslash-separated, at most 255 characters) below
 // the current user's root the target of every later value operation, and

@@ -1,5 +1,9 @@
+#include "settings/settings_store_posix.h"
+
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,17 +61,65 @@ class SettingsFolder : public testing::Test {
   mode_t savedUmask_ = 0;
 };
 
-TEST_F(SettingsFolder, FoldersAndFilesFollowTheUmask) {
-  SaveSettings(Defaults());
-  EXPECT_EQ(ModeOf(root_ / "Software"), 0755u);
-  EXPECT_EQ(ModeOf(key_), 0755u);
+TEST_F(SettingsFolder, CreatedFoldersArePrivateAndFilesFollowTheUmask) {
+  EXPECT_EQ(SaveSettings(Defaults()).error, 0);
+  EXPECT_EQ(ModeOf(root_ / "Software"), 0700u);
+  EXPECT_EQ(ModeOf(key_), 0700u);
   EXPECT_EQ(ModeOf(key_ / "find"), 0644u);
 
   fs::remove_all(root_ / "Software");
   umask(077);
-  SaveSettings(Defaults());
+  EXPECT_EQ(SaveSettings(Defaults()).error, 0);
   EXPECT_EQ(ModeOf(key_), 0700u);
   EXPECT_EQ(ModeOf(key_ / "mask"), 0600u);
+}
+
+// Every missing folder on the way is created private; the folders that were
+// there keep their modes.
+TEST_F(SettingsFolder, MissingParentsOfTheConfigFolderAreCreated) {
+  fs::permissions(root_, static_cast<fs::perms>(0755));
+  fs::create_directory(root_ / "kept");
+  fs::permissions(root_ / "kept", static_cast<fs::perms>(0751));
+  const fs::path config = root_ / "kept" / "missing" / "parent" / "config";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  Settings saved = Defaults();
+  std::strcpy(saved.find, "stored");
+  saved.acceptconditions = 1;
+
+  EXPECT_EQ(SaveSettings(saved).error, 0);
+  EXPECT_EQ(ModeOf(root_), 0755u);
+  EXPECT_EQ(ModeOf(root_ / "kept"), 0751u);
+  for (const fs::path& made : {root_ / "kept" / "missing", root_ / "kept" / "missing" / "parent",
+                               config, config / "Software", config / "Software" / "vornalt"}) {
+    EXPECT_EQ(ModeOf(made), 0700u) << made;
+  }
+  Settings loaded = Defaults();
+  LoadSettings(loaded);
+  EXPECT_STREQ(loaded.find, "stored");
+  EXPECT_EQ(loaded.acceptconditions, 1);
+}
+
+struct UnwritableCase {
+  const char* label;
+  const char* file;  // made a regular file, relative to the throwaway root
+  const char* configHome;
+};
+
+// A save that cannot store its values says why, and names the folder.
+TEST_F(SettingsFolder, SaveReportsWhyTheStoreCannotBeWritten) {
+  const UnwritableCase cases[] = {
+      {"config folder below a file", "file", "file/config"},
+      {"key folder is a file", "config/Software/vornalt", "config"},
+  };
+  for (const UnwritableCase& c : cases) {
+    fs::create_directories((root_ / c.file).parent_path());
+    WriteFile(root_ / c.file, "");
+    const fs::path config = root_ / c.configHome;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    EXPECT_EQ(SaveSettings(Defaults()).error, ENOTDIR) << c.label;
+    EXPECT_EQ(SettingsFolderPath(kSettingsKeyPath), (config / "Software/vornalt").string())
+        << c.label;
+  }
 }
 
 TEST_F(SettingsFolder, SaveLeavesExactlyTheSevenValueFiles) {
@@ -176,5 +228,101 @@ TEST_F(SettingsFolder, FolderUnderAValueNameIsLeftAlone) {
   EXPECT_EQ(FileText(key_ / "find" / "inner"), "data");
   EXPECT_EQ(std::distance(fs::directory_iterator(key_), fs::directory_iterator()), 1);
 }
+
+// A value that is stored but cannot be read keeps its field's default in a
+// load, and the save after it leaves the stored value as it was; the other
+// values, those missing among them, are saved.
+struct UnreadableCase {
+  const char* label;
+  void (*plant)(const fs::path& value);
+  bool needsOtherUser;  // readable to root, so the check runs as another user
+};
+
+const UnreadableCase kUnreadableCases[] = {
+    {"file_without_permissions",
+     [](const fs::path& value) {
+       WriteFile(value, std::string_view("stored\0", 7));
+       fs::permissions(value, fs::perms::none);
+     },
+     true},
+    {"folder",
+     [](const fs::path& value) {
+       fs::create_directory(value);
+       WriteFile(value / "inner", "stored");
+     },
+     false},
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+// What the forked child found, as its exit code.
+enum ChildResult { kChecked = 0, kLoadTookTheValue = 1, kSaveFailed = 2, kCannotDrop = 77 };
+
+constexpr uid_t kNobody = 65534;
+
+// Hands the whole throwaway store to another user and becomes that user, for
+// whom a file without permissions is unreadable even where the test runs as
+// root. False when this process may not change its user.
+bool BecomeAnotherUser(const fs::path& root) {
+  if (geteuid() != 0) return true;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+  }
+  return lchown(root.c_str(), kNobody, kNobody) == 0 && setgroups(0, nullptr) == 0 &&
+         setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// Loads, changes every field and saves, as the program does.
+ChildResult LoadChangeAndSave() {
+  Settings settings = Defaults();
+  LoadSettings(settings);
+  if (settings.find[0] != '\0' || settings.acceptconditions != 0) return kLoadTookTheValue;
+  std::strcpy(settings.find, "new");
+  std::strcpy(settings.replace, "new");
+  std::strcpy(settings.mask, "*.new");
+  settings.acceptconditions = 1;
+  return SaveSettings(settings).error == 0 ? kChecked : kSaveFailed;
+}
+
+class UnreadableValue : public SettingsFolder,
+                        public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableValue, IsKeptBySave) {
+  const UnreadableCase& c = GetParam();
+  fs::create_directories(key_);
+  for (const char* name : {"find", "acceptconditions"}) c.plant(key_ / name);
+  WriteFile(key_ / "mask", std::string_view("*.old\0", 6));
+
+  // In a child of its own, which may give up root and whose store remembers
+  // the unreadable values only for itself.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (c.needsOtherUser && !BecomeAnotherUser(root_)) _exit(kCannotDrop);
+    if (c.needsOtherUser && access((key_ / "find").c_str(), R_OK) == 0) _exit(kCannotDrop);
+    _exit(LoadChangeAndSave());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotDrop) GTEST_SKIP() << "no user here cannot read the file";
+  EXPECT_EQ(WEXITSTATUS(status), kChecked);
+
+  for (const char* name : {"find", "acceptconditions"}) {
+    if (fs::is_directory(key_ / name)) {
+      EXPECT_EQ(FileText(key_ / name / "inner"), "stored") << name;
+    } else {
+      fs::permissions(key_ / name, fs::perms::owner_read);
+      EXPECT_EQ(FileText(key_ / name), std::string_view("stored\0", 7)) << name;
+    }
+  }
+  EXPECT_EQ(FileText(key_ / "mask"), std::string_view("*.new\0", 6));
+  EXPECT_EQ(FileText(key_ / "replace"), std::string_view("new\0", 4)) << "a missing value is saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableValue, testing::ValuesIn(kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

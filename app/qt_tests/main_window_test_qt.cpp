@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "app/validate.h"
 #include "common/text.h"
-#include "engine/replace_job.h"
+#include "app/desktop_job.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void RunJobNotingCursor(std::span<const char> path, std::span<const char> mask,
                         uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
                         uint32_t& filesChanged, uint32_t& replacements) {
   gCursorDuringJob = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
-  RunReplaceJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
+  RunDesktopJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
                 replacements);
 }
 
@@ -94,7 +94,7 @@ class MainWindowTest : public QObject {
   void cleanup() {
     window_.reset();
     tree_.reset();
-    SetReplaceJobRunner(RunReplaceJob);
+    SetReplaceJobRunner(RunDesktopJob);
   }
 
   void showsSettingsAtStart() {

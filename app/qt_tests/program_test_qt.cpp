@@ -1,7 +1,9 @@
 // The whole program as a child process (the autopilot build), over a real
 // settings store in a temporary XDG_CONFIG_HOME and real temporary folders:
-// start-up order, disclaimer, settings at start and exit, and the last
-// resort's box with exit code 255.
+// start-up order, disclaimer, settings at start and exit, a save that fails,
+// and the last resort's box with exit code 255.
+#include <sys/stat.h>
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "app/startup.h"
@@ -58,6 +62,12 @@ class ProgramTest : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<QTemporaryDir> tree_;
+  QString configHome_;  // XDG_CONFIG_HOME of the program and of this process
+
+  void UseConfigHome(const QString& folder) {
+    configHome_ = folder;
+    qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+  }
 
   // Runs the program under the offscreen platform, or on a display of its
   // own (Xvfb) when xvfbRun is given.
@@ -65,7 +75,7 @@ class ProgramTest : public QObject {
                  const QString& xvfbRun = QString()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config_->path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        xvfbRun.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QM_AUTOPILOT"), script);
@@ -111,7 +121,7 @@ class ProgramTest : public QObject {
   void init() {
     config_ = std::make_unique<QTemporaryDir>();
     tree_ = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
+    UseConfigHome(config_->path());
   }
 
   void firstStartAsksAndYesSavesAll() {
@@ -129,6 +139,48 @@ class ProgramTest : public QObject {
     QCOMPARE(second.exitCode, 0);
     QCOMPARE(second.boxes, QStringList());
     QCOMPARE(second.controls.size(), 1);
+  }
+
+  // The configuration folder and its missing parents are made, private, so
+  // the disclaimer once accepted stays accepted.
+  void savesBelowMissingParentsOfTheConfigFolder() {
+    UseConfigHome(config_->path() + QStringLiteral("/missing/parent/config"));
+    const Run first = RunProgram(QStringLiteral("answer=yes\nclose"));
+    QCOMPARE(first.exitCode, 0);
+    QCOMPARE(first.boxes.size(), 1);
+    QString folder = config_->path();
+    for (const char* part : {"missing", "parent", "config", "Software", "vornalt"}) {
+      folder += QLatin1Char('/') + QLatin1String(part);
+      struct stat info;
+      QVERIFY2(stat(folder.toUtf8().constData(), &info) == 0, qPrintable(folder));
+      QCOMPARE(info.st_mode & 07777, 0700u);
+    }
+    for (const char* name :
+         {"find", "replace", "path", "mask", "subdir", "casesensitive", "acceptconditions"}) {
+      QVERIFY2(QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).isFile(), name);
+    }
+    QCOMPARE(StoredSettings().acceptconditions, 1);
+
+    const Run second = RunProgram(QStringLiteral("close"));
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.boxes, QStringList());
+  }
+
+  // A store below a regular file cannot be made: the box says where and why,
+  // and the program fails.
+  void aFailedSaveIsReportedAndExitsWithOne() {
+    QFile file(config_->path() + QStringLiteral("/file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    UseConfigHome(file.fileName() + QStringLiteral("/config"));
+    const Run run = RunProgram(QStringLiteral("answer=yes\nclose"));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.boxes.size(), 2);
+    QVERIFY(run.boxes[0].startsWith(QLatin1String("Quillmend\tThis program is free software")));
+    QCOMPARE(
+        run.boxes[1],
+        QStringLiteral("Quillmend\tThe settings could not be saved to %1/Software/vornalt: %2.")
+            .arg(configHome_, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
   }
 
   void noEndsAtOnceAndSavesNothing() {

@@ -1,0 +1,15 @@
+// The job of the Linux desktop program: the careful walk and rewrite of the
+// command line, on the window's thread, with the window's inputs and counts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// The arguments and counts of RunReplaceJob, so that the window can run
+// either. A request to end the process (SIGINT, SIGTERM, SIGHUP) that comes
+// during the job lets the file being written finish, starts no other, and
+// then ends the process as the request would have.
+void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
+                   std::span<const char> find, std::span<const char> replace,
+                   uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
+                   uint32_t& filesChanged, uint32_t& replacements);

@@ -1,0 +1,57 @@
+// Running the real vornalt-cli in tests: temp folders, file bytes, a run with
+// its exit code and output, and what the program must do to each file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const std::string& bytes);
+
+// A fresh folder under the temp directory, removed with everything in it.
+struct TempDir {
+  fs::path root;
+  TempDir();
+  ~TempDir();
+};
+
+struct FileState {
+  std::string bytes;
+  int64_t mtimeNs;
+  bool operator==(const FileState&) const = default;
+};
+
+// Every file below root (links not followed) with its bytes and modification time.
+std::map<std::string, FileState> Snapshot(const fs::path& root);
+
+// Sets every file's modification time to the same moment in the past, so
+// that any write shows.
+void AgeFiles(const fs::path& root);
+
+struct CliRun {
+  int exitCode;  // -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct CliSetting {
+  std::vector<std::string> environment;  // NAME=VALUE added to the program's
+  uid_t user = 0;                        // run as this user when not 0
+};
+
+// Output goes to files, not pipes, so that no amount of it can block the child.
+CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {});
+
+// Replaces occurrences left to right without overlap, searching only up to
+// the first NUL byte: what the program must do to each file.
+std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace,
+                       uint32_t& count);
+
+std::string Report(uint32_t found, uint32_t replacements, uint32_t changed);

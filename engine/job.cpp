@@ -1,0 +1,266 @@
+#include "engine/job.h"
+
+#include <new>
+
+#include "engine/block_matcher.h"
+#include "engine/careful_rewrite.h"
+#include "engine/edit_scan.h"
+#include "fs/native_file.h"
+
+namespace {
+
+// Enough queued files to keep every worker busy while the walk reads the
+// next folder; each holds its folder open, so not many more.
+constexpr size_t kQueueCapacity = 128;
+
+// The largest block the allocator hands out: files beyond it are not held
+// whole (a file's buffer costs its size and a few bytes more).
+constexpr uint64_t kLargestFile = 0x3FFFFFE4 - 6;
+
+// A dry run: every file with an occurrence would be rewritten.
+class CountingSink final : public RewriteSink {
+ public:
+  void Begin(const RewriteTarget&) override {}
+  void Edit(const FileEdit&) override {}
+  RewriteResult Finish() override { return {FileOutcome::Rewritten, 0}; }
+};
+
+struct FileOutcomeResult {
+  FileOutcome outcome;
+  uint32_t replacements;
+  SystemError error;
+};
+
+struct FileBuffer {
+  std::unique_ptr<char[]> bytes;
+  uint64_t size = 0;
+};
+
+// Reads the open file whole; one byte more is asked for, so that a file that
+// grew since its size was taken shows.
+FileOutcomeResult ReadWhole(const NativeFile& file, uint64_t size, FileBuffer& buffer) {
+  if (size > kLargestFile) return {FileOutcome::NoMemory, 0, 0};
+  buffer.bytes.reset(new (std::nothrow) char[size + 1]);
+  if (buffer.bytes == nullptr) return {FileOutcome::NoMemory, 0, 0};
+  size_t got = 0;
+  const SystemError error = ReadFully(file, 0, {buffer.bytes.get(), size + 1}, got);
+  if (error != 0) return {FileOutcome::NotRead, 0, error};
+  if (got != size) return {FileOutcome::SizeChanged, 0, 0};
+  buffer.size = size;
+  return {FileOutcome::Unchanged, 0, 0};
+}
+
+// Opens the listed file, checks that it is still the one the walk listed and
+// reads it whole.
+FileOutcomeResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& stamp,
+                             FileBuffer& buffer) {
+  NativeFile in;
+  SystemError error = OpenFileIn(*file.folder, file.name, FileAccess::Read, followLinks, in);
+  if (error != 0) return {FileOutcome::NotOpened, 0, error};
+  error = StampOf(in, stamp);
+  if (error != 0) return {FileOutcome::NotRead, 0, error};
+  if (!(stamp.identity == file.stamp.identity)) return {FileOutcome::ChangedByOther, 0, 0};
+  const FileOutcomeResult read = ReadWhole(in, stamp.size, buffer);
+  if (read.outcome != FileOutcome::Unchanged) return read;
+  error = in.Close();
+  if (error != 0) return {FileOutcome::NotRead, 0, error};
+  return read;
+}
+
+const char* OutcomeWords(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Unchanged:
+    case FileOutcome::Rewritten:
+      return "";
+    case FileOutcome::NotOpened:
+      return "cannot be opened; left alone";
+    case FileOutcome::NotRead:
+      return "cannot be read; left alone";
+    case FileOutcome::SizeChanged:
+      return "its size changed while it was read; left alone";
+    case FileOutcome::NoMemory:
+      return "too large to hold in memory; left alone";
+    case FileOutcome::NameTooLong:
+      return "its path is too long; left alone";
+    case FileOutcome::NotRewritten:
+      return "cannot be opened for writing; left unchanged";
+    case FileOutcome::Restored:
+      return "writing it failed; its original content was put back";
+    case FileOutcome::Damaged:
+      return "writing it failed and its original content could not be put back: "
+             "the file is damaged";
+    case FileOutcome::ChangedByOther:
+      return "changed by another program during the job; left alone";
+    case FileOutcome::ChangedWhileWriting:
+      return "changed by another program while it was rewritten; its original content was "
+             "written back over the start and the other program's bytes were kept";
+    case FileOutcome::NotListed:
+      return "cannot be searched";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+bool IsProblem(FileOutcome outcome) {
+  return outcome != FileOutcome::Unchanged && outcome != FileOutcome::Rewritten;
+}
+
+std::string DescribeOutcome(FileOutcome outcome, SystemError error) {
+  std::string text = OutcomeWords(outcome);
+  if (error == 0) return text;
+  // The reason goes right after the first clause: "cannot be opened:
+  // Permission denied; left alone".
+  const size_t clauseEnd = text.find_first_of(";:");
+  const std::string reason = ": " + DescribeSystemError(error);
+  text.insert(clauseEnd == std::string::npos ? text.size() : clauseEnd, reason);
+  return text;
+}
+
+ReplaceJob::ReplaceJob(JobOptions options, JobEventHandler onEvent)
+    : options_(std::move(options)), onEvent_(std::move(onEvent)) {
+  task_ = {options_.find, options_.replace, static_cast<uint8_t>(options_.caseSensitive ? 1 : 0),
+           static_cast<uint8_t>(options_.dryRun ? 1 : 0)};
+  makeSink_ = [dryRun = options_.dryRun]() -> std::unique_ptr<RewriteSink> {
+    if (dryRun) return std::make_unique<CountingSink>();
+    return std::make_unique<FileWriterSink>();
+  };
+}
+
+ReplaceJob::~ReplaceJob() {
+  FinishWorkers();
+}
+
+void ReplaceJob::SetSinkMaker(SinkMaker maker) {
+  makeSink_ = std::move(maker);
+}
+
+JobResult ReplaceJob::Run() {
+  BuildUpperTable();
+  StartWorkers();
+  const TreeWalkOptions walk{options_.mask, options_.recursive, options_.followLinks};
+  const SystemError rootError = WalkTreeCarefully(options_.root, walk, *this);
+  FinishWorkers();
+  std::lock_guard guard(recordLock_);
+  result_.rootError = rootError;
+  result_.counters.filesFound = filesSearched_.load();
+  result_.stopped = Stopped();
+  return result_;
+}
+
+void ReplaceJob::Stop() {
+  stop_.store(true);
+}
+
+JobProgress ReplaceJob::Progress() const {
+  return {filesSearched_.load(std::memory_order_relaxed),
+          bytesRead_.load(std::memory_order_relaxed)};
+}
+
+bool ReplaceJob::Stopped() {
+  if (stop_.load(std::memory_order_relaxed)) return true;
+  return options_.stopRequest != nullptr && options_.stopRequest->load(std::memory_order_relaxed);
+}
+
+void ReplaceJob::Problem(std::string_view path, std::string_view reason) {
+  Record(path, FileOutcome::NotListed, 0, reason);
+}
+
+void ReplaceJob::File(ListedFile file) {
+  if (workers_.empty()) {
+    Process(file, *ownSink_);
+    return;
+  }
+  {
+    std::unique_lock guard(queueLock_);
+    queueChanged_.wait(guard, [this] { return queue_.size() < kQueueCapacity; });
+    queue_.push_back(std::move(file));
+  }
+  queueChanged_.notify_all();
+}
+
+void ReplaceJob::StartWorkers() {
+  walkDone_ = false;
+  if (options_.jobs < 2) {
+    ownSink_ = makeSink_();
+    return;
+  }
+  for (uint32_t i = 0; i < options_.jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+}
+
+void ReplaceJob::FinishWorkers() {
+  {
+    std::lock_guard guard(queueLock_);
+    walkDone_ = true;
+  }
+  queueChanged_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void ReplaceJob::WorkerLoop() {
+  const std::unique_ptr<RewriteSink> sink = makeSink_();
+  for (;;) {
+    ListedFile file;
+    {
+      std::unique_lock guard(queueLock_);
+      queueChanged_.wait(guard, [this] { return !queue_.empty() || walkDone_; });
+      if (queue_.empty()) return;
+      file = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    queueChanged_.notify_all();
+    ProcessQueued(file, *sink);
+  }
+}
+
+// Big files wait for each other, so that at most one of them is in memory.
+void ReplaceJob::ProcessQueued(ListedFile& file, RewriteSink& sink) {
+  const bool solo = file.stamp.size > kSoloFileSize;
+  if (solo) {
+    std::unique_lock guard(queueLock_);
+    soloDone_.wait(guard, [this] { return !soloBusy_; });
+    soloBusy_ = true;
+  }
+  Process(file, sink);
+  if (solo) {
+    {
+      std::lock_guard guard(queueLock_);
+      soloBusy_ = false;
+    }
+    soloDone_.notify_one();
+  }
+}
+
+// A file queued before a stop is not started: only files already being
+// written are finished.
+void ReplaceJob::Process(const ListedFile& file, RewriteSink& sink) {
+  if (Stopped()) return;
+  filesSearched_.fetch_add(1, std::memory_order_relaxed);
+  FileStamp stamp;
+  FileBuffer buffer;
+  FileOutcomeResult read = ReadListed(file, options_.followLinks, stamp, buffer);
+  bytesRead_.fetch_add(buffer.size, std::memory_order_relaxed);
+  if (read.outcome != FileOutcome::Unchanged) {
+    Record(file.path, read.outcome, 0, DescribeOutcome(read.outcome, read.error));
+    return;
+  }
+  const RewriteTarget target{*file.folder, file.name, file.path, stamp,
+                             {buffer.bytes.get(), buffer.size}, options_.followLinks};
+  const ScanResult scan = ScanIntoSink(task_, target, sink);
+  if (scan.replacements == 0) return;
+  const FileOutcome outcome = scan.rewrite.outcome;
+  Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));
+}
+
+void ReplaceJob::Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
+                        std::string_view reason) {
+  std::lock_guard guard(recordLock_);
+  if (outcome == FileOutcome::Rewritten) {
+    ++result_.counters.filesChanged;
+    result_.counters.replacements += replacements;
+  } else {
+    ++result_.problems;
+  }
+  if (onEvent_) onEvent_({path, outcome, replacements, reason});
+}

@@ -1,0 +1,129 @@
+// One replacement job of the command line and the Linux desktop program:
+// the careful walk, the careful rewrite through a sink, on one thread or
+// several, with a stop flag, true counts and every file or folder left
+// alone named with its reason. (The Windows program runs RunReplaceJob.)
+//
+// Whatever the number of parallel jobs, the bytes written and the counts are
+// those of one job: the walk alone decides which files are processed (each
+// file once, whatever the number of names that reach it), and each file is
+// processed on its own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "common/types.h"
+#include "engine/replace_job.h"
+#include "engine/rewrite_sink.h"
+#include "engine/tree_walk.h"
+
+struct JobOptions {
+  std::string root;  // the folder, as the user gave it
+  std::string mask = "*.*";
+  std::string find;  // holds no NUL byte
+  std::string replace;
+  bool caseSensitive = true;
+  bool recursive = false;
+  bool followLinks = false;
+  bool dryRun = false;  // count what would be replaced, write nothing
+  uint32_t jobs = 1;
+  // Someone else's stop request (a signal handler's flag), read between files.
+  const std::atomic<bool>* stopRequest = nullptr;
+};
+
+// A file rewritten, or a file or folder left alone or put back.
+struct JobEvent {
+  std::string_view path;
+  FileOutcome outcome;
+  uint32_t replacements;  // for Rewritten
+  std::string_view reason;  // for failures: what happened, with the system's words
+};
+
+// Called one event at a time, in the order the files finish.
+using JobEventHandler = std::function<void(const JobEvent&)>;
+
+struct JobResult {
+  JobCounters counters{};
+  uint32_t problems = 0;      // files and folders named as left alone or put back
+  bool stopped = false;       // stopped before every file was searched
+  SystemError rootError = 0;  // the folder itself could not be read: nothing ran
+};
+
+struct JobProgress {
+  uint32_t filesSearched;
+  uint64_t bytesRead;
+};
+
+using SinkMaker = std::function<std::unique_ptr<RewriteSink>()>;
+
+// Files above this size are processed one at a time, so that memory stays
+// under the largest file plus this much per parallel job.
+inline constexpr uint64_t kSoloFileSize = 16u << 20;
+
+class ReplaceJob final : private TreeWalkEvents {
+ public:
+  ReplaceJob(JobOptions options, JobEventHandler onEvent);
+  ~ReplaceJob() override;
+  ReplaceJob(const ReplaceJob&) = delete;
+  ReplaceJob& operator=(const ReplaceJob&) = delete;
+
+  // The sink for each parallel job; by default the file writer, or a sink
+  // that only counts in a dry run.
+  void SetSinkMaker(SinkMaker maker);
+
+  // Runs the whole job; once.
+  JobResult Run();
+  // From any thread: no new file is started; files being written are finished.
+  void Stop();
+  // From any thread while the job runs.
+  JobProgress Progress() const;
+
+ private:
+  void File(ListedFile file) override;
+  void Problem(std::string_view path, std::string_view reason) override;
+  bool Stopped() override;
+
+  void StartWorkers();
+  void FinishWorkers();
+  void WorkerLoop();
+  void ProcessQueued(ListedFile& file, RewriteSink& sink);
+  void Process(const ListedFile& file, RewriteSink& sink);
+  void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
+              std::string_view reason);
+
+  JobOptions options_;
+  ReplaceTask task_;
+  JobEventHandler onEvent_;
+  SinkMaker makeSink_;
+  std::atomic<bool> stop_{false};
+  std::atomic<uint32_t> filesSearched_{0};
+  std::atomic<uint64_t> bytesRead_{0};
+
+  std::mutex recordLock_;  // guards result_ and the calls of onEvent_
+  JobResult result_;
+
+  std::mutex queueLock_;  // guards the queue, walkDone_ and soloBusy_
+  std::condition_variable queueChanged_;
+  std::condition_variable soloDone_;
+  std::deque<ListedFile> queue_;
+  bool walkDone_ = false;
+  bool soloBusy_ = false;
+  std::unique_ptr<RewriteSink> ownSink_;  // the walk's thread's, with one job
+  std::vector<std::thread> workers_;
+};
+
+// "cannot be opened: Permission denied" and the like: the outcome in our
+// words, with the system's reason when there is one.
+std::string DescribeOutcome(FileOutcome outcome, SystemError error);
+
+// True for the outcomes that name a file or folder as left alone or put back.
+bool IsProblem(FileOutcome outcome);

@@ -1,0 +1,241 @@
+// The job of the command line and the desktop program over real trees: the
+// bytes and counts of the careful rewrite, with one job and several, and
+// what happens when another program writes a file in the middle of it.
+#include "engine/job.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/careful_rewrite.h"
+#include "engine/temp_tree.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Occurrences left to right without overlap, up to the first NUL byte.
+std::string Expected(const std::string& text, const std::string& find, const std::string& replace,
+                     uint32_t& count) {
+  const size_t searchable = std::min(text.find('\0'), text.size());
+  std::string result;
+  size_t from = 0;
+  for (size_t at = text.find(find); at != std::string::npos && at + find.size() <= searchable;
+       at = text.find(find, from)) {
+    result += text.substr(from, at - from) + replace;
+    from = at + find.size();
+    ++count;
+  }
+  return result + text.substr(from);
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+JobOptions Options(const TempTree& tree, std::string find, std::string replace, uint32_t jobs) {
+  JobOptions options;
+  options.root = tree.Root();
+  options.find = std::move(find);
+  options.replace = std::move(replace);
+  options.recursive = true;
+  options.jobs = jobs;
+  return options;
+}
+
+struct Recorded {
+  std::vector<std::string> paths;
+  std::vector<FileOutcome> outcomes;
+  std::vector<std::string> reasons;
+};
+
+JobEventHandler RecordInto(Recorded& recorded) {
+  return [&recorded](const JobEvent& event) {
+    recorded.paths.emplace_back(event.path);
+    recorded.outcomes.push_back(event.outcome);
+    recorded.reasons.emplace_back(event.reason);
+  };
+}
+
+struct ContentCase {
+  const char* what;
+  std::string content;
+  std::string find;
+  std::string replace;
+};
+
+// Buffers of 1 MiB: the dense and long cases cross them in every way.
+const ContentCase kContents[] = {
+    {"grows", "foo bar foo\n", "foo", "foobar"},
+    {"shrinks", "foobar foobar tail\n", "foobar", "x"},
+    {"same length", "abc abc abc", "abc", "xyz"},
+    {"to nothing", "foofoofoo", "foo", ""},
+    {"stops at NUL", "foo\0foo"s, "foo", "bar"},
+    {"dense and growing", Repeat("foo.", 700000), "foo", "foobar"},
+    {"dense and shrinking", Repeat("foobar.", 500000), "foobar", "f"},
+    {"a gap longer than the buffer", "foo" + std::string(3 << 20, 'x') + "foo", "foo", "long"},
+    {"a long replacement", Repeat("ab", 5000), "ab", std::string(2048, 'r')},
+};
+
+TEST(CarefulJob, WritesWhatTheReplacementMakesWithOneJobAndMany) {
+  for (const uint32_t jobs : {1u, 4u}) {
+    for (const ContentCase& c : kContents) {
+      TempTree tree;
+      tree.Write("a.txt", c.content);
+      tree.MakeFolder("sub");
+      tree.Write("sub/b.txt", c.content);
+      tree.Write("sub/none.txt", "nothing here");
+      uint32_t count = 0;
+      const std::string expected = Expected(c.content, c.find, c.replace, count);
+      const JobResult result = ReplaceJob(Options(tree, c.find, c.replace, jobs), nullptr).Run();
+      EXPECT_EQ(tree.Read("a.txt"), expected) << c.what << " -j" << jobs;
+      EXPECT_EQ(tree.Read("sub/b.txt"), expected) << c.what << " -j" << jobs;
+      EXPECT_EQ(result.counters, (JobCounters{3, 2, 2 * count})) << c.what << " -j" << jobs;
+      EXPECT_EQ(result.problems, 0u) << c.what;
+    }
+  }
+}
+
+TEST(CarefulJob, ADryRunCountsAndWritesNothing) {
+  TempTree tree;
+  tree.Write("a.txt", "foo foo");
+  tree.AgeFile("a.txt");
+  const auto before = tree.Modified("a.txt");
+  JobOptions options = Options(tree, "foo", "bar", 1);
+  options.dryRun = true;
+  const JobResult result = ReplaceJob(options, nullptr).Run();
+  EXPECT_EQ(result.counters, (JobCounters{1, 1, 2}));
+  EXPECT_EQ(tree.Read("a.txt"), "foo foo");
+  EXPECT_EQ(tree.Modified("a.txt"), before);
+}
+
+TEST(CarefulJob, AStopStartsNoOtherFile) {
+  TempTree tree;
+  for (int i = 0; i < 5; ++i) tree.Write("f" + std::to_string(i) + ".txt", "foo");
+  ReplaceJob* running = nullptr;
+  ReplaceJob job(Options(tree, "foo", "bar", 1), [&running](const JobEvent&) { running->Stop(); });
+  running = &job;
+  const JobResult result = job.Run();
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.counters, (JobCounters{1, 1, 1}));
+}
+
+TEST(CarefulJob, AMissingRootRunsNothing) {
+  TempTree tree;
+  JobOptions options = Options(tree, "foo", "bar", 1);
+  options.root = tree.Path("missing");
+  const JobResult result = ReplaceJob(options, nullptr).Run();
+  EXPECT_NE(result.rootError, 0u);
+  EXPECT_EQ(result.counters, (JobCounters{0, 0, 0}));
+}
+
+// Another program at work on the file at one step of its rewrite: the writer
+// sink with an action before or after it opens the file.
+enum class Moment : uint8_t { BeforeOpen, AfterOpen };
+
+class InterferingSink final : public RewriteSink {
+ public:
+  InterferingSink(Moment moment, std::function<void()> action)
+      : moment_(moment), action_(std::move(action)) {}
+  void Begin(const RewriteTarget& target) override {
+    if (moment_ == Moment::BeforeOpen) action_();
+    writer_.Begin(target);
+    if (moment_ == Moment::AfterOpen) action_();
+  }
+  void Edit(const FileEdit& edit) override { writer_.Edit(edit); }
+  RewriteResult Finish() override { return writer_.Finish(); }
+
+ private:
+  Moment moment_;
+  std::function<void()> action_;
+  FileWriterSink writer_;
+};
+
+// True when the other program got to write: on Windows the file being
+// rewritten is shared for reading only.
+bool AppendFromOutside(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes;
+  out.flush();
+  return out.good();
+}
+
+bool TruncateFromOutside(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return out.good();
+}
+
+struct InterferenceResult {
+  FileOutcome outcome;
+  std::string bytes;
+  bool interfered;
+};
+
+InterferenceResult RunWithInterference(const std::string& original, Moment moment,
+                                       const std::function<bool(const std::string&)>& other) {
+  TempTree tree;
+  tree.Write("a.txt", original);
+  bool interfered = false;
+  const std::string path = tree.Path("a.txt");
+  Recorded recorded;
+  ReplaceJob recording(Options(tree, "foobar", "f", 1), RecordInto(recorded));
+  recording.SetSinkMaker([&] {
+    return std::make_unique<InterferingSink>(moment, [&] { interfered = other(path); });
+  });
+  const JobResult result = recording.Run();
+  EXPECT_EQ(result.counters.filesFound, 1u);
+  const FileOutcome outcome =
+      recorded.outcomes.empty() ? FileOutcome::Unchanged : recorded.outcomes.front();
+  return {outcome, tree.Read("a.txt"), interfered};
+}
+
+const std::string kOriginal = Repeat("foobar line\n", 1000);
+
+TEST(CarefulJob, LeavesAFileChangedAfterItWasReadAlone) {
+  const InterferenceResult r = RunWithInterference(
+      kOriginal, Moment::BeforeOpen, [](const std::string& p) { return AppendFromOutside(p, "new\n"); });
+  ASSERT_TRUE(r.interfered);
+  EXPECT_EQ(r.outcome, FileOutcome::ChangedByOther);
+  EXPECT_EQ(r.bytes, kOriginal + "new\n");
+}
+
+TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramAppendsDuringTheRewrite) {
+  const InterferenceResult r = RunWithInterference(
+      kOriginal, Moment::AfterOpen, [](const std::string& p) { return AppendFromOutside(p, "new\n"); });
+  if (r.interfered) {
+    EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
+    EXPECT_EQ(r.bytes, kOriginal + "new\n");
+  } else {
+    // Kept out by the share mode: the rewrite went through.
+    EXPECT_EQ(r.outcome, FileOutcome::Rewritten);
+    EXPECT_EQ(r.bytes, Repeat("f line\n", 1000));
+  }
+}
+
+TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramTruncatesDuringTheRewrite) {
+  const InterferenceResult r =
+      RunWithInterference(kOriginal, Moment::AfterOpen, TruncateFromOutside);
+  if (r.interfered) {
+    EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
+    EXPECT_EQ(r.bytes, kOriginal);
+  } else {
+    EXPECT_EQ(r.outcome, FileOutcome::Rewritten);
+    EXPECT_EQ(r.bytes, Repeat("f line\n", 1000));
+  }
+}
+
+TEST(CarefulJob, DescribesAnOutcomeWithTheSystemsReason) {
+  const std::string text = DescribeOutcome(FileOutcome::NotOpened, 2);
+  EXPECT_EQ(text.rfind("cannot be opened: ", 0), 0u) << text;
+  EXPECT_NE(text.find("; left alone"), std::string::npos) << text;
+  EXPECT_EQ(DescribeOutcome(FileOutcome::SizeChanged, 0),
+            "its size changed while it was read; left alone");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The careful folder walk of the command line and the Linux desktop program
+// (the Windows program keeps WalkTree). Same order and rules as WalkTree: a
+// folder's files that match the mask, then, when recursive, each subfolder
+// whose name does not begin with "." and that is neither hidden nor system,
+// depth first, in the order the platform lists them. Beyond WalkTree:
+// - links (symbolic links; reparse points on Windows) inside the tree are not
+//   visited unless followLinks; the root itself may be a link;
+// - a folder is opened relative to its parent's open handle without
+//   following links, so a folder swapped for a link after it was listed
+//   cannot lead the walk outside the tree;
+// - every file and every folder is delivered or entered at most once,
+//   whatever the number of names that reach it (hard links, links with
+//   followLinks): a loop ends at once;
+// - every folder or file that cannot be listed, or whose path is over the
+//   limit, is reported with the reason, never skipped silently.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "fs/file_identity.h"
+#include "fs/native_folder.h"
+#include "fs/system_error.h"
+
+struct TreeWalkOptions {
+  std::string mask;  // wildcards * and ?, as the platform's walk matches them
+  bool recursive = false;
+  bool followLinks = false;
+};
+
+// One file the walk delivers. folder stays open as long as someone holds it,
+// so the file can be opened relative to it on another thread later.
+struct ListedFile {
+  std::shared_ptr<const NativeFolder> folder;
+  std::string name;  // the entry's name in folder
+  std::string path;  // the root as given, then the names: for messages
+  FileStamp stamp;   // identity, size and modification time as listed
+};
+
+class TreeWalkEvents {
+ public:
+  virtual ~TreeWalkEvents() = default;
+  // Each file once, in walk order.
+  virtual void File(ListedFile file) = 0;
+  // A folder that cannot be listed or entered, or an entry whose path is over
+  // the limit: named, with the system's reason (or our own words).
+  virtual void Problem(std::string_view path, std::string_view reason) = 0;
+  // Asked before each file and each folder: true stops the walk there.
+  virtual bool Stopped() = 0;
+};
+
+// Walks the folder root. Returns 0, or the error with which the root itself
+// could not be opened or listed (nothing was delivered then).
+SystemError WalkTreeCarefully(std::string_view root, const TreeWalkOptions& options,
+                              TreeWalkEvents& events);

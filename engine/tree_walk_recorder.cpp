@@ -1,0 +1,42 @@
+#include "engine/tree_walk_recorder.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Relative(const TempTree& tree, const std::string& path) {
+  const std::string prefix = tree.FolderPath("");
+  std::string relative = path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+  std::replace(relative.begin(), relative.end(), kPathSeparator, '/');
+  return relative;
+}
+
+}  // namespace
+
+bool TreeWalkRecorder::Stopped() {
+  ++stopsAsked;
+  if (beforeEachStep) beforeEachStep();
+  return files.size() >= stopAfterFiles;
+}
+
+std::vector<std::string> TreeWalkRecorder::Delivered(const TempTree& tree) const {
+  std::vector<std::string> paths;
+  for (const ListedFile& file : files) paths.push_back(Relative(tree, file.path));
+  return paths;
+}
+
+std::vector<std::string> TreeWalkRecorder::ProblemPaths(const TempTree& tree) const {
+  std::vector<std::string> paths;
+  for (const Reported& problem : problems) paths.push_back(Relative(tree, problem.path));
+  return paths;
+}
+
+SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
+                     TreeWalkRecorder& recorder) {
+  return WalkTreeCarefully(tree.Root(), options, recorder);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}

@@ -1,0 +1,45 @@
+// TreeWalkEvents that record what the careful walk delivers and reports, for
+// tests, with hooks to act between the walk's steps.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/temp_tree.h"
+#include "engine/tree_walk.h"
+
+class TreeWalkRecorder : public TreeWalkEvents {
+ public:
+  struct Reported {
+    std::string path;
+    std::string reason;
+  };
+
+  void File(ListedFile file) override { files.push_back(std::move(file)); }
+  void Problem(std::string_view path, std::string_view reason) override {
+    problems.push_back({std::string(path), std::string(reason)});
+  }
+  bool Stopped() override;
+
+  // The paths delivered and reported, relative to the tree's root, with '/'
+  // between names, in the order the walk gave them.
+  std::vector<std::string> Delivered(const TempTree& tree) const;
+  std::vector<std::string> ProblemPaths(const TempTree& tree) const;
+
+  std::vector<ListedFile> files;
+  std::vector<Reported> problems;
+  size_t stopsAsked = 0;
+  // Runs at every Stopped(), that is before each file and each folder.
+  std::function<void()> beforeEachStep;
+  // Stopped() answers true once this many files were delivered.
+  size_t stopAfterFiles = static_cast<size_t>(-1);
+};
+
+// Walks the tree's root (as TempTree::Root gives it) into recorder.
+SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
+                     TreeWalkRecorder& recorder);
+
+// The same, sorted, for cases whose order the platform's listing decides.
+std::vector<std::string> Sorted(std::vector<std::string> paths);
