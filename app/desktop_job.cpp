@@ -13,9 +13,9 @@ std::string Text(std::span<const char> buffer) {
 }  // namespace
 
 void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
-                   std::span<const char> find, std::span<const char> replace,
-                   uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
-                   uint32_t& filesChanged, uint32_t& replacements) {
+                   std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
+                   uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
+                   uint32_t& replacements) {
   JobOptions options;
   options.root = Text(path);
   options.mask = Text(mask);

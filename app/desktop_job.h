@@ -10,6 +10,6 @@
 // during the job lets the file being written finish, starts no other, and
 // then ends the process as the request would have.
 void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
-                   std::span<const char> find, std::span<const char> replace,
-                   uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
-                   uint32_t& filesChanged, uint32_t& replacements);
+                   std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
+                   uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
+                   uint32_t& replacements);

@@ -1,11 +1,18 @@
 /* The benchmark's floors: what any tool must at least do for a job.
  *
  *   bench-floor read ROOT           walk ROOT and read every file whole, once
- *   bench-floor rewrite ROOT LIST   the same, and write back (truncate, one
- *                                   write) each file named in LIST, one path
- *                                   relative to ROOT per line, with the bytes
- *                                   just read: the I/O of rewriting the files
- *                                   that hold an occurrence, without the search.
+ *   bench-floor rewrite ROOT LIST   the same, and write back each file named in
+ *                                   LIST by truncating it and writing its new
+ *                                   length in large pieces
+ *   bench-floor inplace ROOT LIST   the same, but overwrite each listed file
+ *                                   from its start through the descriptor it
+ *                                   was read with, without truncating first,
+ *                                   and cut it only when it got shorter
+ *
+ * LIST holds one file a line: its length after the replacement, a space, and
+ * its path relative to ROOT. The floors write the bytes just read, padded or
+ * cut to that length: the I/O of rewriting the files that hold an occurrence,
+ * without the search.
  *
  * Folders whose name begins with "." are skipped, as the tools under test do.
  */
@@ -21,12 +28,20 @@
  * slower than the same bytes in pieces. */
 static const off_t kWriteChunk = 1 << 20;
 
-static char** rewriteList;
+enum Mode { kRead, kTruncate, kInPlace };
+
+struct Listed {
+  char* path;
+  off_t newSize;
+};
+
+static enum Mode mode;
+static struct Listed* rewriteList;
 static size_t rewriteCount;
 static size_t rootLength;
 
 static int CompareNames(const void* a, const void* b) {
-  return strcmp(*(char* const*)a, *(char* const*)b);
+  return strcmp(((const struct Listed*)a)->path, ((const struct Listed*)b)->path);
 }
 
 static void LoadList(const char* name) {
@@ -37,23 +52,31 @@ static void LoadList(const char* name) {
   }
   size_t capacity = 1024;
   rewriteList = malloc(capacity * sizeof *rewriteList);
-  char line[4096];
+  char line[4096 + 32];
   while (fgets(line, sizeof line, list) != NULL) {
     line[strcspn(line, "\n")] = '\0';
+    char* path;
+    long long newSize = strtoll(line, &path, 10);
+    if (*path != ' ' || newSize < 0) {
+      fprintf(stderr, "%s: not LENGTH PATH: %s\n", name, line);
+      exit(2);
+    }
     if (rewriteCount == capacity) {
       capacity *= 2;
       rewriteList = realloc(rewriteList, capacity * sizeof *rewriteList);
     }
-    rewriteList[rewriteCount++] = strdup(line);
+    rewriteList[rewriteCount].path = strdup(path + 1);
+    rewriteList[rewriteCount].newSize = (off_t)newSize;
+    ++rewriteCount;
   }
   fclose(list);
   qsort(rewriteList, rewriteCount, sizeof *rewriteList, CompareNames);
 }
 
-static int Listed(const char* path) {
-  const char* relative = path + rootLength;
-  return rewriteCount > 0 &&
-         bsearch(&relative, rewriteList, rewriteCount, sizeof *rewriteList, CompareNames) != NULL;
+static const struct Listed* Find(const char* path) {
+  struct Listed key = {(char*)(path + rootLength), 0};
+  return rewriteCount == 0 ? NULL
+                           : bsearch(&key, rewriteList, rewriteCount, sizeof *rewriteList, CompareNames);
 }
 
 static void Fail(const char* what, const char* path) {
@@ -62,22 +85,37 @@ static void Fail(const char* what, const char* path) {
   exit(1);
 }
 
+/* Writes bytes[0, size) at offset 0 in pieces of at most kWriteChunk. */
+static void WriteAll(int fd, const char* bytes, off_t size, const char* path) {
+  for (off_t at = 0; at < size; at += kWriteChunk) {
+    size_t piece = size - at < kWriteChunk ? (size_t)(size - at) : (size_t)kWriteChunk;
+    if (pwrite(fd, bytes + at, piece, at) != (ssize_t)piece) Fail("write", path);
+  }
+}
+
 static void ProcessFile(const char* path) {
-  int fd = open(path, O_RDONLY);
+  const struct Listed* listed = mode == kRead ? NULL : Find(path);
+  /* In place, one descriptor serves the read and the write: a tool that
+   * rewrites in place needs no second open. */
+  int fd = open(path, listed != NULL && mode == kInPlace ? O_RDWR : O_RDONLY);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) Fail("open", path);
-  char* bytes = malloc((size_t)info.st_size + 1);
+  const off_t newSize = listed != NULL ? listed->newSize : 0;
+  const off_t room = info.st_size > newSize ? info.st_size : newSize;
+  char* bytes = malloc((size_t)room + 1);
   if (read(fd, bytes, (size_t)info.st_size) != info.st_size) Fail("read", path);
-  close(fd);
-  if (Listed(path)) {
+  /* Growth is padded: which bytes are written does not change the cost. */
+  if (newSize > info.st_size) memset(bytes + info.st_size, 'x', (size_t)(newSize - info.st_size));
+  if (listed != NULL && mode == kTruncate) {
+    close(fd);
     fd = open(path, O_WRONLY | O_TRUNC);
     if (fd < 0) Fail("open for writing", path);
-    for (off_t at = 0; at < info.st_size; at += kWriteChunk) {
-      size_t piece = info.st_size - at < kWriteChunk ? (size_t)(info.st_size - at) : kWriteChunk;
-      if (write(fd, bytes + at, piece) != (ssize_t)piece) Fail("write", path);
-    }
-    if (close(fd) != 0) Fail("close", path);
+    WriteAll(fd, bytes, newSize, path);
+  } else if (listed != NULL) {
+    WriteAll(fd, bytes, newSize, path);
+    if (newSize < info.st_size && ftruncate(fd, newSize) != 0) Fail("ftruncate", path);
   }
+  if (close(fd) != 0) Fail("close", path);
   free(bytes);
 }
 
@@ -102,12 +140,19 @@ static void Walk(char* path, size_t length) {
 }
 
 int main(int argc, char** argv) {
-  const int rewrite = argc == 4 && strcmp(argv[1], "rewrite") == 0;
-  if (!rewrite && !(argc == 3 && strcmp(argv[1], "read") == 0)) {
-    fprintf(stderr, "usage: bench-floor read ROOT | bench-floor rewrite ROOT LIST\n");
+  if (argc == 3 && strcmp(argv[1], "read") == 0) {
+    mode = kRead;
+  } else if (argc == 4 && strcmp(argv[1], "rewrite") == 0) {
+    mode = kTruncate;
+  } else if (argc == 4 && strcmp(argv[1], "inplace") == 0) {
+    mode = kInPlace;
+  } else {
+    fprintf(stderr,
+            "usage: bench-floor read ROOT | bench-floor rewrite ROOT LIST | "
+            "bench-floor inplace ROOT LIST\n");
     return 2;
   }
-  if (rewrite) LoadList(argv[3]);
+  if (mode != kRead) LoadList(argv[3]);
   static char path[4096];
   rootLength = strlen(argv[2]);
   while (rootLength > 1 && argv[2][rootLength - 1] == '/') --rootLength;

@@ -88,7 +88,8 @@ TEST(Links, HardLinksMakeOneFileWithAnyNumberOfJobs) {
       for (int line = 0; line < 2000; ++line) content += "foo line " + std::to_string(line) + "\n";
       WriteBytes(tree.root / "one.txt", content);
       for (int i = 0; i < 6; ++i) {
-        fs::create_hard_link(tree.root / "one.txt", tree.root / ("name" + std::to_string(i) + ".txt"));
+        fs::create_hard_link(tree.root / "one.txt",
+                             tree.root / ("name" + std::to_string(i) + ".txt"));
       }
       const CliRun run = RunCli({jobs, "foo", "foobar", tree.root.string()});
       uint32_t count = 0;
@@ -185,7 +186,8 @@ TEST(Signals, ASecondInterruptCutsNothingEither) {
 TEST(FailingCalls, EveryFileOriginalOrReplacedWhicheverCallFails) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"grow.txt", "foo and foo\n"}, {"shrink.txt", "foofoo tail\n"}, {"none.txt", "nothing\n"}};
-  const std::vector<std::pair<std::string, std::string>> jobs = {{"foo", "foobar"}, {"foofoo", "x"}};
+  const std::vector<std::pair<std::string, std::string>> jobs = {{"foo", "foobar"},
+                                                                 {"foofoo", "x"}};
   for (const char* kind : {"ENOSPC", "EIO", "SHORT"}) {
     for (const auto& [find, replace] : jobs) {
       int calls = 1;
@@ -261,7 +263,8 @@ TEST(FullDisk, NothingIsLeftDamagedWithFourJobs) {
     EXPECT_LT(changed, 24u) << "the disk was meant to fill up";
     EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
     // Files already replaced have no occurrence left; put them back for the next round.
-    for (int i = 0; i < 24; ++i) WriteBytes(disk.where / ("f" + std::to_string(i) + ".txt"), content);
+    for (int i = 0; i < 24; ++i)
+      WriteBytes(disk.where / ("f" + std::to_string(i) + ".txt"), content);
   }
 }
 
@@ -313,7 +316,8 @@ TEST(Reports, NamesCannotDriveTheTerminal) {
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("red\\x1B[31m.txt\""), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("two\\nlines.txt\""), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("/r\xC3\xA9sum\xC3\xA9.txt: 1 replacements"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("/r\xC3\xA9sum\xC3\xA9.txt: 1 replacements"), std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ constexpr const char* kUsageLine = "Usage: vornalt-cli [OPTIONS] FIND REPLACE PA
 constexpr const char* kHelp =
     "Replaces every occurrence of the block FIND by the block REPLACE in the files\n"
     "of the folder PATH whose names match the mask. A file is rewritten only when\n"
-    "the block occurs in it; other files are only read.\n"
+    "the block occurs in it; other files are only read. Each file is processed\n"
+    "once, whatever the number of names (hard links, followed links) that reach it.\n"
     "\n"
     "  -m, --mask MASK         files to process, with wildcards * and ? (default *.*)\n"
     "  -r, --recursive         include subfolders (except those whose name begins with .)\n"
@@ -40,8 +41,10 @@ constexpr const char* kHelp =
     "      --help              show this help\n"
     "      --version           show the version\n"
     "\n"
-    "Exit status: 0 when the job ran, 1 when a file could not be read or rewritten\n"
-    "(named on stderr), 2 for bad usage.\n";
+    "Exit status: 0 when the job ran, 1 when a file or folder was left alone or put\n"
+    "back (named on stderr with the reason), 2 for bad usage or an unreadable PATH,\n"
+    "130, 143 or 129 when interrupted (SIGINT, SIGTERM, SIGHUP): the files being\n"
+    "written are finished, no other file is started, and the report is printed.\n";
 
 struct Output {
   bool verbose;

@@ -33,13 +33,14 @@ struct FileOutcomeResult {
 
 struct FileBuffer {
   std::unique_ptr<char[]> bytes;
-  uint64_t size = 0;
+  size_t size = 0;
 };
 
 // Reads the open file whole; one byte more is asked for, so that a file that
 // grew since its size was taken shows.
-FileOutcomeResult ReadWhole(const NativeFile& file, uint64_t size, FileBuffer& buffer) {
-  if (size > kLargestFile) return {FileOutcome::NoMemory, 0, 0};
+FileOutcomeResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer& buffer) {
+  if (listedSize > kLargestFile) return {FileOutcome::NoMemory, 0, 0};
+  const size_t size = static_cast<size_t>(listedSize);
   buffer.bytes.reset(new (std::nothrow) char[size + 1]);
   if (buffer.bytes == nullptr) return {FileOutcome::NoMemory, 0, 0};
   size_t got = 0;
@@ -95,7 +96,7 @@ const char* OutcomeWords(FileOutcome outcome) {
       return "changed by another program while it was rewritten; its original content was "
              "written back over the start and the other program's bytes were kept";
     case FileOutcome::NotListed:
-      return "cannot be searched";
+      return "left alone";
   }
   return "failed";
 }
@@ -163,7 +164,8 @@ bool ReplaceJob::Stopped() {
 }
 
 void ReplaceJob::Problem(std::string_view path, std::string_view reason) {
-  Record(path, FileOutcome::NotListed, 0, reason);
+  const std::string text = std::string(reason) + "; " + OutcomeWords(FileOutcome::NotListed);
+  Record(path, FileOutcome::NotListed, 0, text);
 }
 
 void ReplaceJob::File(ListedFile file) {
@@ -245,8 +247,9 @@ void ReplaceJob::Process(const ListedFile& file, RewriteSink& sink) {
     Record(file.path, read.outcome, 0, DescribeOutcome(read.outcome, read.error));
     return;
   }
-  const RewriteTarget target{*file.folder, file.name, file.path, stamp,
-                             {buffer.bytes.get(), buffer.size}, options_.followLinks};
+  const RewriteTarget target{
+      *file.folder,        file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
+      options_.followLinks};
   const ScanResult scan = ScanIntoSink(task_, target, sink);
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;

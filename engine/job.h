@@ -44,7 +44,7 @@ struct JobOptions {
 struct JobEvent {
   std::string_view path;
   FileOutcome outcome;
-  uint32_t replacements;  // for Rewritten
+  uint32_t replacements;    // for Rewritten
   std::string_view reason;  // for failures: what happened, with the system's words
 };
 

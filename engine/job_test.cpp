@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/careful_rewrite.h"
+#include "engine/other_program_test_support.h"
 #include "engine/temp_tree.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST(CarefulJob, ADryRunCountsAndWritesNothing) {
 
 TEST(CarefulJob, AStopStartsNoOtherFile) {
   TempTree tree;
-  for (int i = 0; i < 5; ++i) tree.Write("f" + std::to_string(i) + ".txt", "foo");
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) tree.Write(name, "foo");
   ReplaceJob* running = nullptr;
   ReplaceJob job(Options(tree, "foo", "bar", 1), [&running](const JobEvent&) { running->Stop(); });
   running = &job;
@@ -157,20 +157,6 @@ class InterferingSink final : public RewriteSink {
   FileWriterSink writer_;
 };
 
-// True when the other program got to write: on Windows the file being
-// rewritten is shared for reading only.
-bool AppendFromOutside(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << bytes;
-  out.flush();
-  return out.good();
-}
-
-bool TruncateFromOutside(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  return out.good();
-}
-
 struct InterferenceResult {
   FileOutcome outcome;
   std::string bytes;
@@ -185,9 +171,8 @@ InterferenceResult RunWithInterference(const std::string& original, Moment momen
   const std::string path = tree.Path("a.txt");
   Recorded recorded;
   ReplaceJob recording(Options(tree, "foobar", "f", 1), RecordInto(recorded));
-  recording.SetSinkMaker([&] {
-    return std::make_unique<InterferingSink>(moment, [&] { interfered = other(path); });
-  });
+  recording.SetSinkMaker(
+      [&] { return std::make_unique<InterferingSink>(moment, [&] { interfered = other(path); }); });
   const JobResult result = recording.Run();
   EXPECT_EQ(result.counters.filesFound, 1u);
   const FileOutcome outcome =
@@ -197,20 +182,28 @@ InterferenceResult RunWithInterference(const std::string& original, Moment momen
 
 const std::string kOriginal = Repeat("foobar line\n", 1000);
 
+// The original with the other program's line after it (its line break is the
+// platform's).
+bool OriginalWithLineAppended(const std::string& bytes) {
+  return bytes == kOriginal + "new\n" || bytes == kOriginal + "new\r\n";
+}
+
 TEST(CarefulJob, LeavesAFileChangedAfterItWasReadAlone) {
-  const InterferenceResult r = RunWithInterference(
-      kOriginal, Moment::BeforeOpen, [](const std::string& p) { return AppendFromOutside(p, "new\n"); });
+  const InterferenceResult r =
+      RunWithInterference(kOriginal, Moment::BeforeOpen,
+                          [](const std::string& p) { return AppendFromOtherProcess(p, "new"); });
   ASSERT_TRUE(r.interfered);
   EXPECT_EQ(r.outcome, FileOutcome::ChangedByOther);
-  EXPECT_EQ(r.bytes, kOriginal + "new\n");
+  EXPECT_TRUE(OriginalWithLineAppended(r.bytes));
 }
 
 TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramAppendsDuringTheRewrite) {
-  const InterferenceResult r = RunWithInterference(
-      kOriginal, Moment::AfterOpen, [](const std::string& p) { return AppendFromOutside(p, "new\n"); });
+  const InterferenceResult r =
+      RunWithInterference(kOriginal, Moment::AfterOpen,
+                          [](const std::string& p) { return AppendFromOtherProcess(p, "new"); });
   if (r.interfered) {
     EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
-    EXPECT_EQ(r.bytes, kOriginal + "new\n");
+    EXPECT_TRUE(OriginalWithLineAppended(r.bytes));
   } else {
     // Kept out by the share mode: the rewrite went through.
     EXPECT_EQ(r.outcome, FileOutcome::Rewritten);
@@ -220,7 +213,7 @@ TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramAppendsDuringTheRewrite) {
 
 TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramTruncatesDuringTheRewrite) {
   const InterferenceResult r =
-      RunWithInterference(kOriginal, Moment::AfterOpen, TruncateFromOutside);
+      RunWithInterference(kOriginal, Moment::AfterOpen, TruncateFromOtherProcess);
   if (r.interfered) {
     EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
     EXPECT_EQ(r.bytes, kOriginal);

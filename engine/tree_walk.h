@@ -46,11 +46,13 @@ class TreeWalkEvents {
   // A folder that cannot be listed or entered, or an entry whose path is over
   // the limit: named, with the system's reason (or our own words).
   virtual void Problem(std::string_view path, std::string_view reason) = 0;
-  // Asked before each file and each folder: true stops the walk there.
+  // Asked before each file and each folder (the root first): true stops the
+  // walk there, and it is not asked again.
   virtual bool Stopped() = 0;
 };
 
 // Walks the folder root. Returns 0, or the error with which the root itself
-// could not be opened or listed (nothing was delivered then).
+// could not be opened or listed (nothing was delivered then). A root whose
+// path is over the limit is reported as a problem, and nothing is delivered.
 SystemError WalkTreeCarefully(std::string_view root, const TreeWalkOptions& options,
                               TreeWalkEvents& events);

@@ -41,7 +41,8 @@ TEST(TreeWalkWin32, EntersFolderLinksOnlyWhenFollowedAndOnce) {
   tree.MakeFolder("b");
   tree.Write("a/in.txt", "x");
   tree.Write("b/in.txt", "x");
-  if (!MakeUnixLink(tree.Path("a"), "../b", "tob") || !MakeUnixLink(tree.Path("a"), "..", "up")) {
+  UnixLinks links;
+  if (!links.Make(tree.Path("a"), "../b", "tob") || !links.Make(tree.Path("a"), "..", "up")) {
     GTEST_SKIP() << "no Unix ln -s here";
   }
   for (bool followLinks : {false, true}) {

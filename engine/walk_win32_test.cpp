@@ -53,7 +53,8 @@ TEST(WalkWin32, DoesNotEnterFolderLinks) {
   tree.MakeFolder("b");
   tree.Write("a/in.txt", "find");
   tree.Write("b/in.txt", "find");
-  if (!MakeUnixLink(tree.Path("a"), "../b", "tob") || !MakeUnixLink(tree.Path("a"), "..", "up")) {
+  UnixLinks links;
+  if (!links.Make(tree.Path("a"), "../b", "tob") || !links.Make(tree.Path("a"), "..", "up")) {
     GTEST_SKIP() << "no Unix ln -s here";
   }
   EXPECT_EQ(WalkRecorder::SortedWalk(tree, "*.txt", true),

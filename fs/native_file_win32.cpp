@@ -85,8 +85,8 @@ SystemError ReadFully(const NativeFile& file, uint64_t offset, std::span<char> d
   while (got < destination.size()) {
     OVERLAPPED position = At(offset + got);
     DWORD moved = 0;
-    if (!ReadFile(Win32Handle(file), destination.data() + got, TransferSize(destination.size() - got),
-                  &moved, &position)) {
+    if (!ReadFile(Win32Handle(file), destination.data() + got,
+                  TransferSize(destination.size() - got), &moved, &position)) {
       const DWORD error = GetLastError();
       return error == ERROR_HANDLE_EOF ? 0 : error;
     }

@@ -4,8 +4,8 @@
 
 std::string DescribeSystemError(SystemError error) {
   char buffer[512];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, buffer, sizeof buffer, nullptr);
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, buffer, sizeof buffer, nullptr);
   // The system's texts end in ".\r\n".
   while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' ||
                         buffer[length - 1] == '.' || buffer[length - 1] == ' ')) {

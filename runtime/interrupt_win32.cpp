@@ -12,8 +12,8 @@ HANDLE gReleased = nullptr;
 // shutdown event (and after about five seconds in any case), so the handler
 // waits there until the job has finished the files it was writing.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  const bool closing = event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
-                       event == CTRL_SHUTDOWN_EVENT;
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   int none = 0;
   gStatus.compare_exchange_strong(none, closing ? 129 : 130);
   gRequested.store(true);
