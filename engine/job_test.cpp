@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +158,19 @@ class InterferingSink final : public RewriteSink {
   FileWriterSink writer_;
 };
 
+// Whether the other program's change landed is read off the file itself: a
+// shell may report success for a redirection the share mode refused.
+bool AppendedByOtherProcess(const std::string& path) {
+  const uintmax_t before = std::filesystem::file_size(path);
+  AppendFromOtherProcess(path, "new");
+  return std::filesystem::file_size(path) > before;
+}
+
+bool TruncatedByOtherProcess(const std::string& path) {
+  TruncateFromOtherProcess(path);
+  return std::filesystem::file_size(path) == 0;
+}
+
 struct InterferenceResult {
   FileOutcome outcome;
   std::string bytes;
@@ -190,8 +204,7 @@ bool OriginalWithLineAppended(const std::string& bytes) {
 
 TEST(CarefulJob, LeavesAFileChangedAfterItWasReadAlone) {
   const InterferenceResult r =
-      RunWithInterference(kOriginal, Moment::BeforeOpen,
-                          [](const std::string& p) { return AppendFromOtherProcess(p, "new"); });
+      RunWithInterference(kOriginal, Moment::BeforeOpen, AppendedByOtherProcess);
   ASSERT_TRUE(r.interfered);
   EXPECT_EQ(r.outcome, FileOutcome::ChangedByOther);
   EXPECT_TRUE(OriginalWithLineAppended(r.bytes));
@@ -199,8 +212,7 @@ TEST(CarefulJob, LeavesAFileChangedAfterItWasReadAlone) {
 
 TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramAppendsDuringTheRewrite) {
   const InterferenceResult r =
-      RunWithInterference(kOriginal, Moment::AfterOpen,
-                          [](const std::string& p) { return AppendFromOtherProcess(p, "new"); });
+      RunWithInterference(kOriginal, Moment::AfterOpen, AppendedByOtherProcess);
   if (r.interfered) {
     EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
     EXPECT_TRUE(OriginalWithLineAppended(r.bytes));
@@ -213,7 +225,7 @@ TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramAppendsDuringTheRewrite) {
 
 TEST(CarefulJob, PutsTheOriginalBackWhenAnotherProgramTruncatesDuringTheRewrite) {
   const InterferenceResult r =
-      RunWithInterference(kOriginal, Moment::AfterOpen, TruncateFromOtherProcess);
+      RunWithInterference(kOriginal, Moment::AfterOpen, TruncatedByOtherProcess);
   if (r.interfered) {
     EXPECT_EQ(r.outcome, FileOutcome::ChangedWhileWriting);
     EXPECT_EQ(r.bytes, kOriginal);

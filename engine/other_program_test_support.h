@@ -1,8 +1,8 @@
 // Another program at work on a file, for tests: a separate process that
-// appends to the file or empties it. True when it managed to.
+// appends to the file or empties it. Whether it managed to shows in the file.
 #pragma once
 
 #include <string>
 
-bool AppendFromOtherProcess(const std::string& path, const std::string& line);
-bool TruncateFromOtherProcess(const std::string& path);
+void AppendFromOtherProcess(const std::string& path, const std::string& line);
+void TruncateFromOtherProcess(const std::string& path);
