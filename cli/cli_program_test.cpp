@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
+#include "engine/replace_reference.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(GeneratedTree, OneJobAndFourJobsGiveTheSameBytesAndCounts) {
   ASSERT_EQ(afterOne.size(), before.size());
   for (const auto& [name, old] : before) {
     uint32_t count = 0;
-    const std::string expected = ReplaceAll(old.bytes, kNeedle, "Pin\r\n", count);
+    const std::string expected = ReferenceReplace(old.bytes, kNeedle, "Pin\r\n", count);
     EXPECT_EQ(afterOne.at(name).bytes, expected) << name;
     EXPECT_EQ(afterFour.at(name).bytes, expected) << name;
     if (count == 0) {

@@ -90,20 +90,6 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};
 }
 
-std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace,
-                       uint32_t& count) {
-  const size_t searchable = std::min(text.find('\0'), text.size());
-  std::string result;
-  size_t from = 0;
-  for (size_t at = text.find(find); at != std::string::npos && at + find.size() <= searchable;
-       at = text.find(find, from)) {
-    result += text.substr(from, at - from) + replace;
-    from = at + find.size();
-    ++count;
-  }
-  return result + text.substr(from);
-}
-
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed) {
   return std::to_string(found) + " files found.\n" + std::to_string(replacements) +
          " replacements in " + std::to_string(changed) + " files.\n";

@@ -49,9 +49,4 @@ struct CliSetting {
 // Output goes to files, not pipes, so that no amount of it can block the child.
 CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {});
 
-// Replaces occurrences left to right without overlap, searching only up to
-// the first NUL byte: what the program must do to each file.
-std::string ReplaceAll(const std::string& text, const std::string& find, const std::string& replace,
-                       uint32_t& count);
-
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
+#include "engine/replace_reference.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST(Links, HardLinksMakeOneFileWithAnyNumberOfJobs) {
       }
       const CliRun run = RunCli({jobs, "foo", "foobar", tree.root.string()});
       uint32_t count = 0;
-      const std::string expected = ReplaceAll(content, "foo", "foobar", count);
+      const std::string expected = ReferenceReplace(content, "foo", "foobar", count);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       ASSERT_EQ(run.out, Report(1, count, 1)) << jobs;
       ASSERT_EQ(ReadBytes(tree.root / "name3.txt"), expected) << jobs;
@@ -163,7 +164,7 @@ TEST(Signals, TheFileBeingWrittenIsFinishedAndNoOtherStarted) {
     const std::string b = ReadBytes(tree.root / "b.txt");
     // One file was being written: it is whole; the other was never started.
     uint32_t count = 0;
-    const std::string replaced = ReplaceAll(kLines, "foobar", "f", count);
+    const std::string replaced = ReferenceReplace(kLines, "foobar", "f", count);
     EXPECT_TRUE((a == replaced && b == kLines) || (a == kLines && b == replaced)) << c.signal;
   }
 }
@@ -202,7 +203,7 @@ TEST(FailingCalls, EveryFileOriginalOrReplacedWhicheverCallFails) {
         uint32_t replacements = 0;
         for (const auto& [name, content] : files) {
           uint32_t count = 0;
-          const std::string replaced = ReplaceAll(content, find, replace, count);
+          const std::string replaced = ReferenceReplace(content, find, replace, count);
           const std::string now = ReadBytes(tree.root / "t" / name);
           EXPECT_TRUE(now == content || now == replaced)
               << kind << " at call " << at << ": " << name << " holds '" << now << "'";
@@ -252,7 +253,7 @@ TEST(FullDisk, NothingIsLeftDamagedWithFourJobs) {
   for (int round = 0; round < 3; ++round) {
     const CliRun run = RunCli({"-j4", "foo", "foobarbaz", disk.where.string()});
     uint32_t count = 0;
-    const std::string replaced = ReplaceAll(content, "foo", "foobarbaz", count);
+    const std::string replaced = ReferenceReplace(content, "foo", "foobarbaz", count);
     uint32_t changed = 0;
     for (int i = 0; i < 24; ++i) {
       const std::string now = ReadBytes(disk.where / ("f" + std::to_string(i) + ".txt"));

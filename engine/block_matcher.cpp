@@ -46,6 +46,7 @@ bool Prepare(std::span<const char> pattern, std::span<const char> text, uint32_t
   s.pattern = reinterpret_cast<const uint8_t*>(pattern.data());
   s.text = reinterpret_cast<const uint8_t*>(text.data());
   s.capacity = std::min<size_t>(text.size(), std::numeric_limits<uint32_t>::max());
+  s.nulFree = false;
   if (start >= s.capacity) return false;
   return start == 0 || std::memchr(s.text, 0, start) == nullptr;
 }
@@ -76,7 +77,7 @@ const BlockScanners& Widest() {
 bool AcceptHit(const BlockSearch& s, size_t from, const uint8_t* hit, size_t& at) {
   if (hit == nullptr) return false;
   const size_t hitAt = static_cast<size_t>(hit - s.text);
-  if (HoldsNul(s.text + from, hitAt - from)) return false;
+  if (!s.nulFree && HoldsNul(s.text + from, hitAt - from)) return false;
   at = hitAt;
   return true;
 }
@@ -119,4 +120,28 @@ void FindBlockFolded(std::span<const char> pattern, std::span<const char> text, 
   Find(pattern, text, start, found, position, [start](const BlockSearch& s, size_t& at) {
     return Widest().folded(s, GetUpperTable(), start, at);
   });
+}
+
+// The text is cut at its first NUL once, so that no hit needs its gap
+// checked for one: with millions of occurrences that check would cost more
+// than the scan.
+uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<const char> text,
+                        OccurrenceVisitor visit, void* context) {
+  BlockSearch s;
+  if (!Prepare(pattern, text, 0, s)) return 0;
+  s.capacity = FirstNul(text.data(), s.capacity);
+  s.nulFree = true;
+  const BlockScanners& scanners = Widest();
+  const UpperTable* table = folded ? &GetUpperTable() : nullptr;
+  const auto next = [&](size_t from, size_t& at) {
+    if (table != nullptr) return scanners.folded(s, *table, from, at);
+    return s.p == 1 ? ScanForByte(s, from, at) : scanners.exact(s, from, at);
+  };
+  uint32_t count = 0;
+  size_t at = 0;
+  for (size_t from = 0; from < s.capacity && next(from, at); from = at + s.p) {
+    visit(context, static_cast<uint32_t>(at));
+    ++count;
+  }
+  return count;
 }

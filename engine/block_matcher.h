@@ -49,3 +49,13 @@ void FindBlockExact(std::span<const char> pattern, std::span<const char> text, u
 // Two bytes match when they fold to the same byte.
 void FindBlockFolded(std::span<const char> pattern, std::span<const char> text, uint32_t start,
                      bool& found, uint32_t& position);
+
+// Told of each occurrence that FindEveryBlock finds, with its position.
+using OccurrenceVisitor = void (*)(void* context, uint32_t position);
+
+// Every occurrence of pattern in text, left to right and never overlapping:
+// the answers of FindBlockExact (or, when folded, FindBlockFolded) searched
+// again from the end of each occurrence, with the search set up once. For
+// texts with millions of occurrences. Returns how many were found.
+uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<const char> text,
+                        OccurrenceVisitor visit, void* context);

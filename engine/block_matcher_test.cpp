@@ -316,14 +316,38 @@ std::vector<uint32_t> AllOccurrences(BlockFinder finder, const std::string& patt
   }
 }
 
+std::vector<uint32_t> EveryOccurrence(bool folded, const std::string& pattern,
+                                      const std::string& text) {
+  const ExactBuffer p(pattern);
+  const ExactBuffer t(text);
+  std::vector<uint32_t> positions;
+  const uint32_t count = FindEveryBlock(
+      folded, p.Span(), t.Span(),
+      [](void* context, uint32_t position) {
+        static_cast<std::vector<uint32_t>*>(context)->push_back(position);
+      },
+      &positions);
+  EXPECT_EQ(count, positions.size());
+  return positions;
+}
+
+// One search after another and the search for all of them agree, also when a
+// NUL ends the text midway.
 TEST(BlockMatcher, FindsEveryOccurrenceInALongText) {
   std::mt19937 random(7);
   std::string text;
   for (int i = 0; i < 20000; ++i) text += static_cast<char>('a' + random() % 3);
-  for (const std::string pattern : {"a", "ab", "abc", "cabbage", "abcabcabcabcabcabc"}) {
-    EXPECT_EQ(AllOccurrences(FindBlockExact, pattern, text),
-              AllOccurrences(ReferenceFindBlockExact, pattern, text))
-        << pattern;
+  std::string ended = text;
+  ended[15000] = '\0';
+  for (const std::string& haystack : {text, ended}) {
+    for (const std::string pattern : {"a", "ab", "abc", "cabbage", "abcabcabcabcabcabc", "aBc"}) {
+      const std::vector<uint32_t> exact = AllOccurrences(ReferenceFindBlockExact, pattern, haystack);
+      const std::vector<uint32_t> folded =
+          AllOccurrences(ReferenceFindBlockFolded, pattern, haystack);
+      EXPECT_EQ(AllOccurrences(FindBlockExact, pattern, haystack), exact) << pattern;
+      EXPECT_EQ(EveryOccurrence(false, pattern, haystack), exact) << pattern;
+      EXPECT_EQ(EveryOccurrence(true, pattern, haystack), folded) << pattern;
+    }
   }
 }
 

@@ -17,6 +17,7 @@ struct BlockSearch {
   size_t p;  // the pattern's length
   const uint8_t* text;
   size_t capacity;  // the text ends at its first NUL from `from` on, or here
+  bool nulFree;     // no NUL lies before capacity: a hit needs no check
 };
 
 // Where the first occurrence found while ignoring NULs lies, when no NUL

@@ -1,7 +1,5 @@
 #include "engine/job.h"
 
-#include <new>
-
 #include "engine/block_matcher.h"
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
@@ -31,18 +29,12 @@ struct FileOutcomeResult {
   SystemError error;
 };
 
-struct FileBuffer {
-  std::unique_ptr<char[]> bytes;
-  size_t size = 0;
-};
-
 // Reads the open file whole; one byte more is asked for, so that a file that
 // grew since its size was taken shows.
 FileOutcomeResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer& buffer) {
   if (listedSize > kLargestFile) return {FileOutcome::NoMemory, 0, 0};
   const size_t size = static_cast<size_t>(listedSize);
-  buffer.bytes.reset(new (std::nothrow) char[size + 1]);
-  if (buffer.bytes == nullptr) return {FileOutcome::NoMemory, 0, 0};
+  if (!buffer.Reserve(size + 1)) return {FileOutcome::NoMemory, 0, 0};
   size_t got = 0;
   const SystemError error = ReadFully(file, 0, {buffer.bytes.get(), size + 1}, got);
   if (error != 0) return {FileOutcome::NotRead, 0, error};
@@ -170,7 +162,7 @@ void ReplaceJob::Problem(std::string_view path, std::string_view reason) {
 
 void ReplaceJob::File(ListedFile file) {
   if (workers_.empty()) {
-    Process(file, *ownSink_);
+    Process(file, own_);
     return;
   }
   {
@@ -184,7 +176,7 @@ void ReplaceJob::File(ListedFile file) {
 void ReplaceJob::StartWorkers() {
   walkDone_ = false;
   if (options_.jobs < 2) {
-    ownSink_ = makeSink_();
+    own_.sink = makeSink_();
     return;
   }
   for (uint32_t i = 0; i < options_.jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -201,7 +193,7 @@ void ReplaceJob::FinishWorkers() {
 }
 
 void ReplaceJob::WorkerLoop() {
-  const std::unique_ptr<RewriteSink> sink = makeSink_();
+  Worker worker{makeSink_(), {}};
   for (;;) {
     ListedFile file;
     {
@@ -212,19 +204,19 @@ void ReplaceJob::WorkerLoop() {
       queue_.pop_front();
     }
     queueChanged_.notify_all();
-    ProcessQueued(file, *sink);
+    ProcessQueued(file, worker);
   }
 }
 
 // Big files wait for each other, so that at most one of them is in memory.
-void ReplaceJob::ProcessQueued(ListedFile& file, RewriteSink& sink) {
+void ReplaceJob::ProcessQueued(ListedFile& file, Worker& worker) {
   const bool solo = file.stamp.size > kSoloFileSize;
   if (solo) {
     std::unique_lock guard(queueLock_);
     soloDone_.wait(guard, [this] { return !soloBusy_; });
     soloBusy_ = true;
   }
-  Process(file, sink);
+  Process(file, worker);
   if (solo) {
     {
       std::lock_guard guard(queueLock_);
@@ -234,13 +226,20 @@ void ReplaceJob::ProcessQueued(ListedFile& file, RewriteSink& sink) {
   }
 }
 
+// Big files take turns with one buffer, so that memory stays under the
+// largest file plus kSoloFileSize per job; each job keeps its own buffer for
+// the others.
+FileBuffer& ReplaceJob::BufferFor(const ListedFile& file, Worker& worker) {
+  return file.stamp.size > kSoloFileSize ? soloBuffer_ : worker.buffer;
+}
+
 // A file queued before a stop is not started: only files already being
 // written are finished.
-void ReplaceJob::Process(const ListedFile& file, RewriteSink& sink) {
+void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
   if (Stopped()) return;
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
   FileStamp stamp;
-  FileBuffer buffer;
+  FileBuffer& buffer = BufferFor(file, worker);
   FileOutcomeResult read = ReadListed(file, options_.followLinks, stamp, buffer);
   bytesRead_.fetch_add(buffer.size, std::memory_order_relaxed);
   if (read.outcome != FileOutcome::Unchanged) {
@@ -250,7 +249,7 @@ void ReplaceJob::Process(const ListedFile& file, RewriteSink& sink) {
   const RewriteTarget target{
       *file.folder,        file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
       options_.followLinks};
-  const ScanResult scan = ScanIntoSink(task_, target, sink);
+  const ScanResult scan = ScanIntoSink(task_, target, *worker.sink);
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;
   Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));

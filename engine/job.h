@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "engine/file_buffer.h"
 #include "engine/replace_job.h"
 #include "engine/rewrite_sink.h"
 #include "engine/tree_walk.h"
@@ -95,8 +96,15 @@ class ReplaceJob final : private TreeWalkEvents {
   void StartWorkers();
   void FinishWorkers();
   void WorkerLoop();
-  void ProcessQueued(ListedFile& file, RewriteSink& sink);
-  void Process(const ListedFile& file, RewriteSink& sink);
+  // What one parallel job keeps from file to file.
+  struct Worker {
+    std::unique_ptr<RewriteSink> sink;
+    FileBuffer buffer;
+  };
+
+  void ProcessQueued(ListedFile& file, Worker& worker);
+  FileBuffer& BufferFor(const ListedFile& file, Worker& worker);
+  void Process(const ListedFile& file, Worker& worker);
   void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
               std::string_view reason);
 
@@ -117,7 +125,8 @@ class ReplaceJob final : private TreeWalkEvents {
   std::deque<ListedFile> queue_;
   bool walkDone_ = false;
   bool soloBusy_ = false;
-  std::unique_ptr<RewriteSink> ownSink_;  // the walk's thread's, with one job
+  Worker own_;             // the walk's thread's, with one job
+  FileBuffer soloBuffer_;  // for the files above kSoloFileSize, one at a time
   std::vector<std::thread> workers_;
 };
 

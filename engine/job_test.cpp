@@ -12,26 +12,12 @@
 
 #include "engine/careful_rewrite.h"
 #include "engine/other_program_test_support.h"
+#include "engine/replace_reference.h"
 #include "engine/temp_tree.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-// Occurrences left to right without overlap, up to the first NUL byte.
-std::string Expected(const std::string& text, const std::string& find, const std::string& replace,
-                     uint32_t& count) {
-  const size_t searchable = std::min(text.find('\0'), text.size());
-  std::string result;
-  size_t from = 0;
-  for (size_t at = text.find(find); at != std::string::npos && at + find.size() <= searchable;
-       at = text.find(find, from)) {
-    result += text.substr(from, at - from) + replace;
-    from = at + find.size();
-    ++count;
-  }
-  return result + text.substr(from);
-}
 
 std::string Repeat(const std::string& piece, size_t times) {
   std::string text;
@@ -93,7 +79,7 @@ TEST(CarefulJob, WritesWhatTheReplacementMakesWithOneJobAndMany) {
       tree.Write("sub/b.txt", c.content);
       tree.Write("sub/none.txt", "nothing here");
       uint32_t count = 0;
-      const std::string expected = Expected(c.content, c.find, c.replace, count);
+      const std::string expected = ReferenceReplace(c.content, c.find, c.replace, count);
       const JobResult result = ReplaceJob(Options(tree, c.find, c.replace, jobs), nullptr).Run();
       EXPECT_EQ(tree.Read("a.txt"), expected) << c.what << " -j" << jobs;
       EXPECT_EQ(tree.Read("sub/b.txt"), expected) << c.what << " -j" << jobs;

@@ -29,15 +29,6 @@ int OpenFlags(FileAccess access, bool followLinks) {
 
 }  // namespace
 
-NativeFile::~NativeFile() {
-  Close();
-}
-
-void NativeFile::Adopt(FileHandle handle) {
-  Close();
-  handle_ = handle;
-}
-
 // Linux releases the descriptor even when close reports an error.
 SystemError NativeFile::Close() {
   if (!IsOpen()) return 0;

@@ -29,15 +29,6 @@ DWORD TransferSize(size_t remaining) {
 
 }  // namespace
 
-NativeFile::~NativeFile() {
-  Close();
-}
-
-void NativeFile::Adopt(FileHandle handle) {
-  Close();
-  handle_ = handle;
-}
-
 SystemError NativeFile::Close() {
   if (!IsOpen()) return 0;
   const BOOL closed = CloseHandle(reinterpret_cast<HANDLE>(handle_));

@@ -1,0 +1,10 @@
+#include "fs/native_file.h"
+
+NativeFile::~NativeFile() {
+  Close();
+}
+
+void NativeFile::Adopt(FileHandle handle) {
+  Close();
+  handle_ = handle;
+}
