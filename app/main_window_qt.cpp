@@ -13,11 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "app/desktop_job.h"
 #include "app/report.h"
 #include "app/text_limit_qt.h"
 #include "app/validate.h"
 #include "common/text.h"
-#include "app/desktop_job.h"
 
 namespace {
 

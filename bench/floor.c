@@ -75,8 +75,9 @@ static void LoadList(const char* name) {
 
 static const struct Listed* Find(const char* path) {
   struct Listed key = {(char*)(path + rootLength), 0};
-  return rewriteCount == 0 ? NULL
-                           : bsearch(&key, rewriteList, rewriteCount, sizeof *rewriteList, CompareNames);
+  return rewriteCount == 0
+             ? NULL
+             : bsearch(&key, rewriteList, rewriteCount, sizeof *rewriteList, CompareNames);
 }
 
 static void Fail(const char* what, const char* path) {

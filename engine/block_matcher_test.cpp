@@ -341,7 +341,8 @@ TEST(BlockMatcher, FindsEveryOccurrenceInALongText) {
   ended[15000] = '\0';
   for (const std::string& haystack : {text, ended}) {
     for (const std::string pattern : {"a", "ab", "abc", "cabbage", "abcabcabcabcabcabc", "aBc"}) {
-      const std::vector<uint32_t> exact = AllOccurrences(ReferenceFindBlockExact, pattern, haystack);
+      const std::vector<uint32_t> exact =
+          AllOccurrences(ReferenceFindBlockExact, pattern, haystack);
       const std::vector<uint32_t> folded =
           AllOccurrences(ReferenceFindBlockFolded, pattern, haystack);
       EXPECT_EQ(AllOccurrences(FindBlockExact, pattern, haystack), exact) << pattern;

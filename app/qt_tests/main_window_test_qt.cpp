@@ -12,12 +12,12 @@
 #include <QTest>
 #include <memory>
 
+#include "app/desktop_job.h"
 #include "app/main_window_qt.h"
 #include "app/qt_tests/modal_answerer_qt.h"
 #include "app/startup.h"
 #include "app/validate.h"
 #include "common/text.h"
-#include "app/desktop_job.h"
 
 namespace {
 
