@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +23,8 @@ enum class OptionId : uint8_t {
   Escapes,
   Quiet,
   Verbose,
+  Preview,
+  Color,
   Help,
   Version,
 };
@@ -45,6 +48,8 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::Escapes, 'e', "escapes", false},
     KnownOption{OptionId::Quiet, 'q', "quiet", false},
     KnownOption{OptionId::Verbose, 'v', "verbose", false},
+    KnownOption{OptionId::Preview, 'p', "preview", false},
+    KnownOption{OptionId::Color, '\0', "color", true},
     KnownOption{OptionId::Help, '\0', "help", false},
     KnownOption{OptionId::Version, '\0', "version", false},
 };
@@ -142,6 +147,18 @@ bool ParseJobs(std::string_view text, uint32_t& jobs) {
   return true;
 }
 
+bool ParseColor(std::string_view text, ColorWhen& color) {
+  constexpr std::pair<std::string_view, ColorWhen> kWhens[] = {
+      {"auto", ColorWhen::Auto}, {"always", ColorWhen::Always}, {"never", ColorWhen::Never}};
+  for (const auto& [name, when] : kWhens) {
+    if (text == name) {
+      color = when;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Applies one option; Run means "go on parsing".
 ParseResult Apply(const KnownOption& known, const char* value, CliOptions& options) {
   switch (known.id) {
@@ -174,6 +191,14 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       break;
     case OptionId::Verbose:
       options.verbose = true;
+      break;
+    case OptionId::Preview:
+      options.preview = true;
+      break;
+    case OptionId::Color:
+      if (!ParseColor(value, options.color)) {
+        return Usage("invalid --color '" + std::string(value) + "' (auto, always or never)");
+      }
       break;
     case OptionId::Help:
       return {ParseStatus::Help, {}};

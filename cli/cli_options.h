@@ -9,6 +9,9 @@
 
 inline constexpr uint32_t kMaxJobs = 256;
 
+// --color: when the preview is coloured.
+enum class ColorWhen : uint8_t { Auto, Always, Never };
+
 struct CliOptions {
   std::string_view find;     // positional FIND, unless findFile is given
   std::string_view replace;  // positional REPLACE, unless replaceFile is given
@@ -24,6 +27,8 @@ struct CliOptions {
   bool escapes = false;  // -e: decode \n \r \t \\ \xHH in FIND and REPLACE
   bool quiet = false;
   bool verbose = false;
+  bool preview = false;  // -p: print the job's changes as a patch, write nothing
+  ColorWhen color = ColorWhen::Auto;
 };
 
 enum class ParseStatus : uint8_t { Run, Help, Version, Usage };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 bool StderrIsTerminal();
+bool StdoutIsTerminal();
 
 enum class PathKind : uint8_t { Missing, Folder, Other };
 

@@ -7,6 +7,10 @@ bool StderrIsTerminal() {
   return isatty(STDERR_FILENO) == 1;
 }
 
+bool StdoutIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 PathKind ProbePath(const char* path) {
   struct stat info;
   if (stat(path, &info) != 0) return PathKind::Missing;

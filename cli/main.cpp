@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/job_setup.h"
+#include "cli/preview.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
 #include "engine/block_matcher.h"
@@ -31,6 +32,10 @@ constexpr const char* kHelp =
     "  -L, --follow            follow symbolic links inside the tree (default: links are skipped)\n"
     "  -i, --ignore-case       compare letters without regard to case\n"
     "  -n, --dry-run           count what would be replaced, write nothing\n"
+    "  -p, --preview           write nothing; print every change as a patch (git's\n"
+    "                          unified diff, paths relative to PATH) on stdout and\n"
+    "                          the report on stderr; apply it with 'git apply'\n"
+    "      --color=WHEN        colour the preview: auto (on a terminal), always, never\n"
     "  -j, --jobs N            process N files in parallel (default: one per core)\n"
     "  -e, --escapes           decode \\n \\r \\t \\\\ \\xHH in FIND and REPLACE\n"
     "      --find-file F       the find block is the whole content of file F\n"
@@ -48,6 +53,7 @@ constexpr const char* kHelp =
 
 struct Output {
   bool verbose;
+  std::FILE* report;  // stdout, or stderr while stdout carries the preview's patch
 };
 
 Output gOutput;
@@ -63,7 +69,8 @@ void ReportEvent(const JobEvent& event) {
     std::fprintf(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
                  static_cast<int>(event.reason.size()), event.reason.data());
   } else {
-    std::fprintf(stdout, "%s: %" PRIu32 " replacements\n", name.c_str(), event.replacements);
+    std::fprintf(gOutput.report, "%s: %" PRIu32 " replacements\n", name.c_str(),
+                 event.replacements);
   }
 }
 
@@ -87,7 +94,7 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   job.caseSensitive = !options.ignoreCase;
   job.recursive = options.recursive;
   job.followLinks = options.followLinks;
-  job.dryRun = options.dryRun;
+  job.dryRun = options.dryRun || options.preview;
   job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
   job.stopRequest = &InterruptRequested();
   return job;
@@ -96,14 +103,38 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
 void PrintReport(const JobCounters& counters) {
   char report[kReportCapacity];
   FormatReport(counters, report, "\n");
-  std::printf("%s\n", report);
+  std::fprintf(gOutput.report, "%s\n", report);
+}
+
+bool UseColors(ColorWhen when) {
+  return when == ColorWhen::Always || (when == ColorWhen::Auto && StdoutIsTerminal());
+}
+
+// The bytes of each file's path that name the folder and the separator the
+// walk puts after it.
+size_t RootLength(std::string_view root) {
+  return root.size() + (root.back() == kPathSeparator ? 0 : 1);
+}
+
+// The preview writes nothing: its sinks turn each file's edits into its part
+// of the patch, which goes out in the walk's order.
+SinkMaker PreviewSinks(const CliOptions& options, const JobInputs& inputs, PreviewOutput& output) {
+  const DiffColors* colors = UseColors(options.color) ? &kTerminalColors : &kNoColors;
+  const size_t rootLength = RootLength(inputs.path);
+  return [rootLength, colors, &output] {
+    return std::make_unique<PreviewSink>(rootLength, *colors, output);
+  };
 }
 
 // Interrupts are caught for the whole job: a request then only stops the
 // job from starting another file, and the report still tells what was done.
 int RunJob(const CliOptions& options, const JobInputs& inputs) {
-  gOutput = {options.verbose};
-  ReplaceJob job(MakeJobOptions(options, inputs), ReportEvent);
+  gOutput = {options.verbose, options.preview ? stderr : stdout};
+  PreviewOutput preview(stdout);
+  JobOptions jobOptions = MakeJobOptions(options, inputs);
+  if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
+  ReplaceJob job(std::move(jobOptions), ReportEvent);
+  if (options.preview) job.SetSinkMaker(PreviewSinks(options, inputs, preview));
   const bool progress = !options.quiet && StderrIsTerminal();
   CatchInterrupts();
   if (progress) StartProgressLine(job);

@@ -233,9 +233,14 @@ FileBuffer& ReplaceJob::BufferFor(const ListedFile& file, Worker& worker) {
   return file.stamp.size > kSoloFileSize ? soloBuffer_ : worker.buffer;
 }
 
+void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
+  ProcessOnce(file, worker);
+  if (options_.onFileDone) options_.onFileDone(file.order);
+}
+
 // A file queued before a stop is not started: only files already being
 // written are finished.
-void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
+void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   if (Stopped()) return;
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
   FileStamp stamp;
@@ -247,8 +252,8 @@ void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
     return;
   }
   const RewriteTarget target{
-      *file.folder,        file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
-      options_.followLinks};
+      *file.folder,         file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
+      options_.followLinks, file.order};
   const ScanResult scan = ScanIntoSink(task_, target, *worker.sink);
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;

@@ -39,6 +39,11 @@ struct JobOptions {
   uint32_t jobs = 1;
   // Someone else's stop request (a signal handler's flag), read between files.
   const std::atomic<bool>* stopRequest = nullptr;
+  // Told, with its place in the walk's order, of every file the walk
+  // delivered once the job is done with it (also when it was not started
+  // after a stop), after its sink has finished: output made per file can be
+  // put in the walk's order whatever the number of parallel jobs.
+  std::function<void(uint64_t order)> onFileDone;
 };
 
 // A file rewritten, or a file or folder left alone or put back.
@@ -105,6 +110,7 @@ class ReplaceJob final : private TreeWalkEvents {
   void ProcessQueued(ListedFile& file, Worker& worker);
   FileBuffer& BufferFor(const ListedFile& file, Worker& worker);
   void Process(const ListedFile& file, Worker& worker);
+  void ProcessOnce(const ListedFile& file, Worker& worker);
   void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
               std::string_view reason);
 

@@ -25,6 +25,7 @@ struct RewriteTarget {
   FileStamp stamp;          // identity, size and modification time when read
   std::span<const char> original;
   bool followLinks;
+  uint64_t order;  // the file's place in the walk's order
 };
 
 // Bytes [offset, offset + length) of the original become replacement.

@@ -65,6 +65,7 @@ class CarefulWalk {
   TreeWalkEvents& events_;
   IdentitySet deliveredFiles_;
   IdentitySet enteredFolders_;
+  uint64_t delivered_ = 0;
   bool stopped_ = false;
 };
 
@@ -109,7 +110,7 @@ void CarefulWalk::DeliverFile(const SharedFolder& folder, const FolderEntry& ent
   FileStamp stamp;
   if (!DescribeFile(*folder, entry, path, stamp)) return;
   if (!deliveredFiles_.insert(stamp.identity).second) return;
-  events_.File({folder, entry.name, std::move(path), stamp});
+  events_.File({folder, entry.name, std::move(path), stamp, delivered_++});
 }
 
 // True with the stamp when the entry is a file to deliver. A plain file's

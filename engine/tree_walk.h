@@ -33,9 +33,10 @@ struct TreeWalkOptions {
 // so the file can be opened relative to it on another thread later.
 struct ListedFile {
   std::shared_ptr<const NativeFolder> folder;
-  std::string name;  // the entry's name in folder
-  std::string path;  // the root as given, then the names: for messages
-  FileStamp stamp;   // identity, size and modification time as listed
+  std::string name;    // the entry's name in folder
+  std::string path;    // the root as given, then the names: for messages
+  FileStamp stamp;     // identity, size and modification time as listed
+  uint64_t order = 0;  // its place among the files delivered: 0, 1, 2, ...
 };
 
 class TreeWalkEvents {
