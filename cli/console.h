@@ -7,6 +7,10 @@
 bool StderrIsTerminal();
 bool StdoutIsTerminal();
 
+// Bytes written to stdout reach it unchanged (Windows would turn LF into
+// CR LF), as a patch must.
+void SetStdoutBinary();
+
 enum class PathKind : uint8_t { Missing, Folder, Other };
 
 PathKind ProbePath(const char* path);

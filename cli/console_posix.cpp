@@ -11,6 +11,9 @@ bool StdoutIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+// POSIX streams never change the bytes.
+void SetStdoutBinary() {}
+
 PathKind ProbePath(const char* path) {
   struct stat info;
   if (stat(path, &info) != 0) return PathKind::Missing;

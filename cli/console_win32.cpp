@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -11,6 +12,11 @@ bool StderrIsTerminal() {
 
 bool StdoutIsTerminal() {
   return _isatty(_fileno(stdout)) != 0;
+}
+
+void SetStdoutBinary() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 PathKind ProbePath(const char* path) {

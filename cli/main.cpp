@@ -134,7 +134,10 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   JobOptions jobOptions = MakeJobOptions(options, inputs);
   if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
   ReplaceJob job(std::move(jobOptions), ReportEvent);
-  if (options.preview) job.SetSinkMaker(PreviewSinks(options, inputs, preview));
+  if (options.preview) {
+    SetStdoutBinary();
+    job.SetSinkMaker(PreviewSinks(options, inputs, preview));
+  }
   const bool progress = !options.quiet && StderrIsTerminal();
   CatchInterrupts();
   if (progress) StartProgressLine(job);
