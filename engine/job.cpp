@@ -4,6 +4,7 @@
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
 #include "fs/native_file.h"
+#include "runtime/allocation_limit.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ namespace {
 // next folder; each holds its folder open, so not many more.
 constexpr size_t kQueueCapacity = 128;
 
-// The largest block the allocator hands out: files beyond it are not held
-// whole (a file's buffer costs its size and a few bytes more).
-constexpr uint64_t kLargestFile = 0x3FFFFFE4 - 6;
+// Files beyond what the allocator hands out in one block are not held whole
+// (a file's buffer costs its size and a few bytes more).
+constexpr uint64_t kLargestFile = kLargestAllocation - 6;
 
 // A dry run: every file with an occurrence would be rewritten.
 class CountingSink final : public RewriteSink {
@@ -23,40 +24,34 @@ class CountingSink final : public RewriteSink {
   RewriteResult Finish() override { return {FileOutcome::Rewritten, 0}; }
 };
 
-struct FileOutcomeResult {
-  FileOutcome outcome;
-  uint32_t replacements;
-  SystemError error;
-};
-
 // Reads the open file whole; one byte more is asked for, so that a file that
 // grew since its size was taken shows.
-FileOutcomeResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer& buffer) {
-  if (listedSize > kLargestFile) return {FileOutcome::NoMemory, 0, 0};
+RewriteResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer& buffer) {
+  if (listedSize > kLargestFile) return {FileOutcome::NoMemory, 0};
   const size_t size = static_cast<size_t>(listedSize);
-  if (!buffer.Reserve(size + 1)) return {FileOutcome::NoMemory, 0, 0};
+  if (!buffer.Reserve(size + 1)) return {FileOutcome::NoMemory, 0};
   size_t got = 0;
   const SystemError error = ReadFully(file, 0, {buffer.bytes.get(), size + 1}, got);
-  if (error != 0) return {FileOutcome::NotRead, 0, error};
-  if (got != size) return {FileOutcome::SizeChanged, 0, 0};
+  if (error != 0) return {FileOutcome::NotRead, error};
+  if (got != size) return {FileOutcome::SizeChanged, 0};
   buffer.size = size;
-  return {FileOutcome::Unchanged, 0, 0};
+  return {FileOutcome::Unchanged, 0};
 }
 
 // Opens the listed file, checks that it is still the one the walk listed and
 // reads it whole.
-FileOutcomeResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& stamp,
-                             FileBuffer& buffer) {
+RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& stamp,
+                         FileBuffer& buffer) {
   NativeFile in;
   SystemError error = OpenFileIn(*file.folder, file.name, FileAccess::Read, followLinks, in);
-  if (error != 0) return {FileOutcome::NotOpened, 0, error};
+  if (error != 0) return {FileOutcome::NotOpened, error};
   error = StampOf(in, stamp);
-  if (error != 0) return {FileOutcome::NotRead, 0, error};
-  if (!(stamp.identity == file.stamp.identity)) return {FileOutcome::ChangedByOther, 0, 0};
-  const FileOutcomeResult read = ReadWhole(in, stamp.size, buffer);
+  if (error != 0) return {FileOutcome::NotRead, error};
+  if (!(stamp.identity == file.stamp.identity)) return {FileOutcome::ChangedByOther, 0};
+  const RewriteResult read = ReadWhole(in, stamp.size, buffer);
   if (read.outcome != FileOutcome::Unchanged) return read;
   error = in.Close();
-  if (error != 0) return {FileOutcome::NotRead, 0, error};
+  if (error != 0) return {FileOutcome::NotRead, error};
   return read;
 }
 
@@ -245,7 +240,7 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
   FileStamp stamp;
   FileBuffer& buffer = BufferFor(file, worker);
-  FileOutcomeResult read = ReadListed(file, options_.followLinks, stamp, buffer);
+  RewriteResult read = ReadListed(file, options_.followLinks, stamp, buffer);
   bytesRead_.fetch_add(buffer.size, std::memory_order_relaxed);
   if (read.outcome != FileOutcome::Unchanged) {
     Record(file.path, read.outcome, 0, DescribeOutcome(read.outcome, read.error));

@@ -41,7 +41,8 @@ class NativeFile {
 };
 
 // Opens name inside folder. Without followLinks a name that is a symbolic
-// link (a reparse point on Windows) is refused instead of followed.
+// link (a reparse point on Windows) is refused instead of followed. Only a
+// regular file is opened; on an error the file is left closed.
 SystemError OpenFileIn(const NativeFolder& folder, const std::string& name, FileAccess access,
                        bool followLinks, NativeFile& file);
 

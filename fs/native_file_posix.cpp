@@ -43,7 +43,11 @@ SystemError OpenFileIn(const NativeFolder& folder, const std::string& name, File
   if (descriptor < 0) return LastError();
   file.Adopt(descriptor);
   struct stat info;
-  if (fstat(descriptor, &info) != 0) return LastError();
+  if (fstat(descriptor, &info) != 0) {
+    const SystemError error = LastError();
+    file.Close();
+    return error;
+  }
   // Only regular files are ever read or rewritten.
   if (!S_ISREG(info.st_mode)) {
     file.Close();

@@ -49,7 +49,11 @@ SystemError OpenFileIn(const NativeFolder& folder, const std::string& name, File
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   file.Adopt(reinterpret_cast<FileHandle>(handle));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(handle, &info)) return GetLastError();
+  if (!GetFileInformationByHandle(handle, &info)) {
+    const SystemError error = GetLastError();
+    file.Close();
+    return error;
+  }
   // A reparse point opened as itself is a link, not a file to rewrite.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
       GetFileType(handle) != FILE_TYPE_DISK) {
