@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,12 @@ enum class OptionId : uint8_t {
   Verbose,
   Preview,
   Color,
+  Undo,
+  History,
+  Forget,
+  NoJournal,
+  Durable,
+  JournalLimit,
   Help,
   Version,
 };
@@ -50,6 +57,12 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::Verbose, 'v', "verbose", false},
     KnownOption{OptionId::Preview, 'p', "preview", false},
     KnownOption{OptionId::Color, '\0', "color", true},
+    KnownOption{OptionId::Undo, '\0', "undo", false},
+    KnownOption{OptionId::History, '\0', "history", false},
+    KnownOption{OptionId::Forget, '\0', "forget", true},
+    KnownOption{OptionId::NoJournal, '\0', "no-journal", false},
+    KnownOption{OptionId::Durable, '\0', "durable", false},
+    KnownOption{OptionId::JournalLimit, '\0', "journal-limit", true},
     KnownOption{OptionId::Help, '\0', "help", false},
     KnownOption{OptionId::Version, '\0', "version", false},
 };
@@ -159,6 +172,48 @@ bool ParseColor(std::string_view text, ColorWhen& color) {
   return false;
 }
 
+bool ParseNumber(std::string_view text, uint64_t& number) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// A job number: 1 or more.
+bool ParseJobNumber(std::string_view text, uint64_t& number) {
+  return ParseNumber(text, number) && number != 0;
+}
+
+// Bytes, with an optional K, M or G (powers of 1024).
+bool ParseSize(std::string_view text, uint64_t& size) {
+  constexpr std::pair<char, int> kUnits[] = {{'K', 10}, {'M', 20}, {'G', 30}};
+  int shift = 0;
+  for (const auto& [unit, bits] : kUnits) {
+    if (!text.empty() && (text.back() == unit || text.back() == unit + ('a' - 'A'))) {
+      shift = bits;
+      text.remove_suffix(1);
+    }
+  }
+  uint64_t value = 0;
+  if (!ParseNumber(text, value) || value > (std::numeric_limits<uint64_t>::max() >> shift))
+    return false;
+  size = value << shift;
+  return true;
+}
+
+ParseResult SetAction(CliOptions& options, CliAction action) {
+  if (options.action != CliAction::Replace && options.action != action) {
+    return Usage("--undo, --history and --forget exclude each other");
+  }
+  options.action = action;
+  return {ParseStatus::Run, {}};
+}
+
+ParseResult ApplyForget(const char* value, CliOptions& options) {
+  if (std::string_view(value) != "all" && !ParseJobNumber(value, options.forgetNumber)) {
+    return Usage("invalid --forget '" + std::string(value) + "' (a job's number, or all)");
+  }
+  return SetAction(options, CliAction::Forget);
+}
+
 // Applies one option; Run means "go on parsing".
 ParseResult Apply(const KnownOption& known, const char* value, CliOptions& options) {
   switch (known.id) {
@@ -198,6 +253,24 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
     case OptionId::Color:
       if (!ParseColor(value, options.color)) {
         return Usage("invalid --color '" + std::string(value) + "' (auto, always or never)");
+      }
+      break;
+    case OptionId::Undo:
+      return SetAction(options, CliAction::Undo);
+    case OptionId::History:
+      return SetAction(options, CliAction::History);
+    case OptionId::Forget:
+      return ApplyForget(value, options);
+    case OptionId::NoJournal:
+      options.noJournal = true;
+      break;
+    case OptionId::Durable:
+      options.durable = true;
+      break;
+    case OptionId::JournalLimit:
+      if (!ParseSize(value, options.journalLimit)) {
+        return Usage("invalid --journal-limit '" + std::string(value) +
+                     "' (bytes, or a number with K, M or G)");
       }
       break;
     case OptionId::Help:
@@ -324,6 +397,17 @@ ParseResult AssignPositionals(std::span<const std::string_view> positionals, Cli
   return {ParseStatus::Run, {}};
 }
 
+// --undo takes an optional job number, --history and --forget nothing more.
+ParseResult AssignJournalPositionals(std::span<const std::string_view> positionals,
+                                     CliOptions& options) {
+  const bool numbered = options.action == CliAction::Undo && positionals.size() == 1;
+  if (numbered && ParseJobNumber(positionals[0], options.undoNumber)) return {ParseStatus::Run, {}};
+  if (numbered) return Usage("invalid job number '" + std::string(positionals[0]) + "'");
+  if (positionals.empty()) return {ParseStatus::Run, {}};
+  const size_t extra = options.action == CliAction::Undo ? 1 : 0;
+  return Usage("too many arguments, starting at '" + std::string(positionals[extra]) + "'");
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& options) {
@@ -334,5 +418,8 @@ ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& opti
     if (result.status != ParseStatus::Run) return result;
   }
   if (options.quiet && options.verbose) return Usage("--quiet and --verbose exclude each other");
+  if (options.action != CliAction::Replace) {
+    return AssignJournalPositionals(positionals.View(), options);
+  }
   return AssignPositionals(positionals.View(), options);
 }

@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/job_setup.h"
+#include "cli/journal_commands.h"
 #include "cli/preview.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
@@ -41,10 +42,24 @@ constexpr const char* kHelp =
     "      --find-file F       the find block is the whole content of file F\n"
     "      --replace-file F    the replace block is the whole content of file F\n"
     "                          (leave out the matching argument)\n"
+    "      --no-journal        do not record the job (it cannot be taken back)\n"
+    "      --durable           force the journal and each rewritten file to the disk\n"
+    "                          before going on, so that a power cut loses nothing\n"
+    "      --journal-limit SIZE  most the journal keeps (default 2G; K, M, G allowed);\n"
+    "                          a file whose original does not fit is not undoable\n"
+    "      --undo [N]          take back job N, or the last job not taken back yet\n"
+    "      --history           list the recorded jobs\n"
+    "      --forget N|all      delete job N (or every job) from the journal\n"
     "  -q, --quiet             print no report\n"
     "  -v, --verbose           print each changed file with its replacements\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
+    "\n"
+    "Every job that rewrites a file is recorded first in a journal in\n"
+    "$XDG_STATE_HOME/vornalt (~/.local/state/vornalt; %LOCALAPPDATA%\\vornalt on\n"
+    "Windows): each file's original before it is touched, then a hash of what was\n"
+    "written. --undo puts back every file that still holds what the job wrote, and\n"
+    "any file the job was writing when it was killed; the 20 most recent jobs are kept.\n"
     "\n"
     "Exit status: 0 when the job ran, 1 when a file or folder was left alone or put\n"
     "back (named on stderr with the reason), 2 for bad usage or an unreadable PATH,\n"
@@ -126,6 +141,21 @@ SinkMaker PreviewSinks(const CliOptions& options, const JobInputs& inputs, Previ
   };
 }
 
+bool Journaled(const CliOptions& options) {
+  return !options.noJournal && !options.dryRun && !options.preview;
+}
+
+// Records the job before it touches a file; empty, or why it cannot be.
+std::string AttachJournal(const CliOptions& options, const JobInputs& inputs, ReplaceJob& job,
+                          JournalPlace& place, std::unique_ptr<JournalWriter>& journal) {
+  const std::string problem = OpenJournal(options, place);
+  if (!problem.empty()) return problem;
+  NameUnfinishedJobs(place.folder);
+  journal = StartJournal(options, inputs, place);
+  job.SetSinkMaker(JournalSinks(*journal, options, RootLength(inputs.path)));
+  return {};
+}
+
 // Interrupts are caught for the whole job: a request then only stops the
 // job from starting another file, and the report still tells what was done.
 int RunJob(const CliOptions& options, const JobInputs& inputs) {
@@ -138,11 +168,21 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
     SetStdoutBinary();
     job.SetSinkMaker(PreviewSinks(options, inputs, preview));
   }
+  JournalPlace place;
+  std::unique_ptr<JournalWriter> journal;
+  if (Journaled(options)) {
+    const std::string problem = AttachJournal(options, inputs, job, place, journal);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
+      return 2;
+    }
+  }
   const bool progress = !options.quiet && StderrIsTerminal();
   CatchInterrupts();
   if (progress) StartProgressLine(job);
   const JobResult result = job.Run();
   if (progress) StopProgressLine();
+  if (journal) EndJournal(*journal, result, place);
   if (result.rootError != 0) {
     ReleaseInterrupts();
     std::fprintf(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
@@ -179,6 +219,7 @@ int main(int argc, char** argv) {
     case ParseStatus::Run:
       break;
   }
+  if (options.action != CliAction::Replace) return RunJournalAction(options);
   // Built once before any worker could race to build it.
   BuildUpperTable();
   JobInputs inputs;

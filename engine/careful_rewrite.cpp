@@ -15,7 +15,7 @@ bool Failed(const RewriteResult& result) {
 
 }  // namespace
 
-FileWriterSink::FileWriterSink() : buffer_(kWriteBuffer) {}
+FileWriterSink::FileWriterSink(bool durable) : buffer_(kWriteBuffer), durable_(durable) {}
 
 void FileWriterSink::Begin(const RewriteTarget& target) {
   target_ = &target;
@@ -90,9 +90,12 @@ RewriteResult FileWriterSink::Complete() {
     error = SetFileLength(file_, written_);
     if (error != 0) return PutBack(FileOutcome::Restored, error, false);
   }
+  if (durable_) error = SyncFile(file_);
+  if (error == 0) error = StampOf(file_, now);
+  if (error != 0) return PutBack(FileOutcome::Restored, error, false);
   error = file_.Close();
   if (error != 0) return PutBackAfterClose(error);
-  return {FileOutcome::Rewritten, 0};
+  return {FileOutcome::Rewritten, 0, now};
 }
 
 // Writes the original over the start: the blocks it needs are still the

@@ -20,7 +20,8 @@
 
 class FileWriterSink final : public RewriteSink {
  public:
-  FileWriterSink();
+  // A durable writer forces each rewritten file to the disk before closing it.
+  explicit FileWriterSink(bool durable = false);
   void Begin(const RewriteTarget& target) override;
   void Edit(const FileEdit& edit) override;
   RewriteResult Finish() override;
@@ -39,4 +40,5 @@ class FileWriterSink final : public RewriteSink {
   uint64_t written_ = 0;  // bytes of new content already in the file
   uint64_t copied_ = 0;   // bytes of the original consumed by the edits so far
   RewriteResult failure_{};
+  bool durable_;
 };

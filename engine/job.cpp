@@ -84,6 +84,8 @@ const char* OutcomeWords(FileOutcome outcome) {
              "written back over the start and the other program's bytes were kept";
     case FileOutcome::NotListed:
       return "left alone";
+    case FileOutcome::NotJournaled:
+      return "its original cannot be recorded in the journal; left alone";
   }
   return "failed";
 }

@@ -39,6 +39,7 @@ struct FileEdit {
 struct RewriteResult {
   FileOutcome outcome;  // Rewritten when the new content is in place
   SystemError error;    // the system's reason for a failure, or 0
+  FileStamp after{};    // a rewritten file's stamp with its new content, where known
 };
 
 class RewriteSink {

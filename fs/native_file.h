@@ -59,3 +59,9 @@ SystemError WriteFully(const NativeFile& file, uint64_t offset, std::span<const 
 
 // Cuts or extends the file to length bytes.
 SystemError SetFileLength(const NativeFile& file, uint64_t length);
+
+// Forces the file's content and size to the disk.
+SystemError SyncFile(const NativeFile& file);
+
+// Sets the file's modification time (in FileStamp's units).
+SystemError SetModifiedTime(const NativeFile& file, int64_t modified);

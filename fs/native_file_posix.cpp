@@ -99,3 +99,20 @@ SystemError SetFileLength(const NativeFile& file, uint64_t length) {
     if (errno != EINTR) return LastError();
   }
 }
+
+SystemError SyncFile(const NativeFile& file) {
+  return fsync(Descriptor(file)) == 0 ? 0 : LastError();
+}
+
+SystemError SetModifiedTime(const NativeFile& file, int64_t modified) {
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(modified / 1000000000);
+  times[1].tv_nsec = static_cast<long>(modified % 1000000000);
+  if (times[1].tv_nsec < 0) {
+    times[1].tv_nsec += 1000000000;
+    --times[1].tv_sec;
+  }
+  return futimens(Descriptor(file), times) == 0 ? 0 : LastError();
+}

@@ -115,3 +115,14 @@ SystemError SetFileLength(const NativeFile& file, uint64_t length) {
   }
   return 0;
 }
+
+SystemError SyncFile(const NativeFile& file) {
+  return FlushFileBuffers(Win32Handle(file)) ? 0 : GetLastError();
+}
+
+SystemError SetModifiedTime(const NativeFile& file, int64_t modified) {
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(modified));
+  time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(modified) >> 32);
+  return SetFileTime(Win32Handle(file), nullptr, nullptr, &time) ? 0 : GetLastError();
+}

@@ -1,0 +1,173 @@
+#include "journal/undo.h"
+
+#include "engine/careful_rewrite.h"
+#include "engine/job.h"
+#include "fs/native_folder.h"
+#include "fs/own_file.h"
+#include "journal/content_hash.h"
+#include "journal/journal_folder.h"
+#include "journal/journal_reader.h"
+
+namespace {
+
+constexpr std::string_view kChangedSince = "changed since the job; left alone";
+
+// One file to take back and what is known of it.
+struct UndoFile {
+  const JournalEntry& entry;
+  bool torn;  // the job, or an earlier undo, died while writing it
+  std::string path;
+  std::string name;
+  NativeFolder folder;
+  FileStamp now;
+  std::string current;
+  std::string original;
+};
+
+class Undoer {
+ public:
+  Undoer(const JournalPlace& place, const JournalContents& job, const JournalContents& earlier,
+         const NativeFile& jobFile, const UndoEventHandler& onEvent)
+      : job_(job),
+        earlier_(earlier),
+        jobFile_(jobFile),
+        onEvent_(onEvent),
+        writer_(JournalWriter::ForUndo(place, job.begin)),
+        durable_(place.durable) {}
+
+  UndoResult Run(const std::atomic<bool>* stopRequest) {
+    UndoResult result;
+    for (const auto& [sequence, entry] : job_.entries) {
+      if (stopRequest != nullptr && stopRequest->load()) {
+        result.status = UndoStatus::Stopped;
+        break;
+      }
+      if (entry.state == EntryState::Untouched) continue;
+      UndoFile file{entry, Torn(entry), job_.begin.root + entry.intent.path, {}, {}, {}, {}, {}};
+      const std::string problem = TakeBack(file);
+      if (problem == "-") continue;
+      if (problem.empty())
+        ++result.restored;
+      else
+        ++result.leftAlone;
+      if (onEvent_) onEvent_({file.path, problem.empty(), problem});
+    }
+    const JournalEnd end{result.status == UndoStatus::Stopped, 0, result.restored, 0};
+    if (result.status != UndoStatus::Stopped) writer_.End(end);
+    return result;
+  }
+
+ private:
+  bool Torn(const JournalEntry& entry) const {
+    if (entry.state == EntryState::Open) return true;
+    const auto earlier = earlier_.entries.find(entry.intent.sequence);
+    return earlier != earlier_.entries.end() && earlier->second.state == EntryState::Open;
+  }
+
+  // Empty when the file got its original back, "-" when it had it already,
+  // else why it was left alone.
+  std::string TakeBack(UndoFile& file) {
+    if (!file.entry.intent.kept)
+      return "not undoable (its original is not in the journal); left alone";
+    std::string problem = ReadCurrent(file);
+    if (!problem.empty()) return problem;
+    if (!ReadOriginal(jobFile_, file.entry, file.original)) {
+      return "its original cannot be read from the journal; left alone";
+    }
+    if (file.current == file.original) return "-";
+    if (!file.torn && !StillAsWritten(file)) return std::string(kChangedSince);
+    return PutOriginal(file);
+  }
+
+  // Opened without following a link, so that a name swapped for a link
+  // since the job is not written through.
+  std::string ReadCurrent(UndoFile& file) {
+    const size_t cut = file.path.find_last_of(kPathSeparator) + 1;
+    file.name = file.path.substr(cut);
+    NativeFile in;
+    SystemError error = NativeFolder::OpenRoot(file.path.substr(0, cut), file.folder);
+    if (error == 0) error = OpenFileIn(file.folder, file.name, FileAccess::Read, false, in);
+    if (error == 0) error = StampOf(in, file.now);
+    if (error != 0) return DescribeOutcome(FileOutcome::NotOpened, error);
+    if (!(file.now.identity == file.entry.intent.before.identity)) {
+      return std::string(kChangedSince);
+    }
+    file.current.assign(file.now.size, '\0');
+    size_t got = 0;
+    error = ReadFully(in, 0, file.current, got);
+    if (error != 0) return DescribeOutcome(FileOutcome::NotRead, error);
+    if (got != file.current.size()) return std::string(kChangedSince);
+    return {};
+  }
+
+  bool StillAsWritten(const UndoFile& file) const {
+    const JournalCommit& commit = file.entry.commit;
+    return file.current.size() == commit.after.size && HashOf(file.current) == commit.contentHash;
+  }
+
+  std::string PutOriginal(UndoFile& file) {
+    const uint32_t sequence = file.entry.intent.sequence;
+    SystemError error = writer_.IntentFor(sequence, file.entry.intent.path, file.now, file.current);
+    if (error != 0) return DescribeOutcome(FileOutcome::NotJournaled, error);
+    FileWriterSink sink(durable_);
+    const RewriteTarget target{file.folder,  file.name, file.path, file.now,
+                               file.current, false,     sequence};
+    sink.Begin(target);
+    sink.Edit({0, file.current.size(), file.original});
+    RewriteResult result = sink.Finish();
+    if (result.outcome == FileOutcome::Rewritten) {
+      error = RestoreTime(file, result.after);
+      writer_.Commit(sequence, result.after, HashOf(file.original));
+      return error == 0
+                 ? std::string()
+                 : "its content was put back, but not its time: " + DescribeSystemError(error);
+    }
+    if (result.outcome != FileOutcome::Damaged) writer_.Untouched(sequence);
+    return DescribeOutcome(result.outcome, result.error);
+  }
+
+  SystemError RestoreTime(const UndoFile& file, FileStamp& after) const {
+    NativeFile out;
+    SystemError error = OpenFileIn(file.folder, file.name, FileAccess::ReadWrite, false, out);
+    if (error == 0) error = SetModifiedTime(out, file.entry.intent.before.modified);
+    if (error == 0) error = StampOf(out, after);
+    return error;
+  }
+
+  const JournalContents& job_;
+  const JournalContents& earlier_;
+  const NativeFile& jobFile_;
+  const UndoEventHandler& onEvent_;
+  JournalWriter writer_;
+  bool durable_;
+};
+
+// The earlier undo's records, when one died: they tell which file it was
+// writing.
+void ReadEarlierUndo(const std::string& folder, uint64_t number, JournalContents& earlier,
+                     bool& ended) {
+  NativeFile file;
+  ended = false;
+  if (OpenOwnFile(UndoJournalPath(folder, number), FileAccess::Read, file) != 0) return;
+  ReadJournal(file, earlier);
+  ended = earlier.ended;
+}
+
+}  // namespace
+
+UndoResult UndoJob(const JournalPlace& place, uint64_t number, const UndoEventHandler& onEvent,
+                   const std::atomic<bool>* stopRequest) {
+  NativeFile jobFile;
+  if (OpenOwnFile(JobJournalPath(place.folder, number), FileAccess::Read, jobFile) != 0) {
+    return {UndoStatus::Unreadable};
+  }
+  bool locked = false;
+  if (TryLockFile(jobFile, locked) != 0 || !locked) return {UndoStatus::Running};
+  JournalContents job;
+  if (ReadJournal(jobFile, job) != 0 || !job.hasBegin) return {UndoStatus::Unreadable};
+  JournalContents earlier;
+  bool undone = false;
+  ReadEarlierUndo(place.folder, number, earlier, undone);
+  if (undone) return {UndoStatus::AlreadyUndone};
+  return Undoer(place, job, earlier, jobFile, onEvent).Run(stopRequest);
+}
