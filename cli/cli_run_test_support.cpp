@@ -68,6 +68,7 @@ namespace {
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
+  setenv("XDG_STATE_HOME", (outPath.parent_path() / "state").c_str(), 1);
   for (const std::string& variable : setting.environment) putenv(strdup(variable.c_str()));
   if (setting.user != 0 && (setgid(setting.user) != 0 || setuid(setting.user) != 0)) _exit(126);
   std::vector<char*> argv{const_cast<char*>(VORNALT_CLI)};
@@ -83,6 +84,10 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting) {
   TempDir capture;
   const fs::path outPath = capture.root / "out";
   const fs::path errPath = capture.root / "err";
+  // A journal of its own unless the test gives one, so that no run sees
+  // another's jobs.
+  fs::create_directory(capture.root / "state");
+  if (setting.user != 0) chown((capture.root / "state").c_str(), setting.user, setting.user);
   const pid_t child = fork();
   if (child == 0) ExecCli(args, setting, outPath, errPath);
   int status = 0;

@@ -46,7 +46,9 @@ struct CliSetting {
   uid_t user = 0;                        // run as this user when not 0
 };
 
-// Output goes to files, not pipes, so that no amount of it can block the child.
+// Output goes to files, not pipes, so that no amount of it can block the
+// child. Its journal folder is a fresh one unless environment sets
+// XDG_STATE_HOME.
 CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {});
 
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed);

@@ -3,7 +3,6 @@
 // file being rewritten, signals, a full disk, unreadable folders and names
 // that could drive a terminal. Each checks bytes, counts and exit status.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
+#include "cli/trial_test_support.h"
 #include "engine/replace_reference.h"
 
 namespace {
@@ -106,12 +106,8 @@ TEST(Links, HardLinksMakeOneFileWithAnyNumberOfJobs) {
 
 // Runs the program with the fault shim preloaded; fault is QM_FAULT_KIND.
 CliRun RunWithShim(const std::vector<std::string>& args, int at, const std::string& fault,
-                   const std::string& countFile = "") {
-  CliSetting setting;
-  setting.environment = {"LD_PRELOAD="s + QM_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
-                         "QM_FAULT_AT=" + std::to_string(at), "QM_FAULT_KIND=" + fault};
-  if (!countFile.empty()) setting.environment.push_back("QM_FAULT_COUNT_FILE=" + countFile);
-  return RunCli(args, setting);
+                   const std::string& countFile = "", const fs::path& under = {}) {
+  return RunCli(args, WithShim({at, fault, countFile, under}));
 }
 
 const std::string kLines = [] {
@@ -124,8 +120,9 @@ TEST(OtherPrograms, AnAppendDuringTheRewriteIsKeptAndTheFileNamed) {
   TempDir tree;
   const fs::path file = tree.root / "a.txt";
   WriteBytes(file, kLines);
-  const CliRun run = RunWithShim({"foobar", "f", tree.root.string()}, 1,
-                                 "RUN:printf 'appended\\n' >> '" + file.string() + "'");
+  const CliRun run =
+      RunWithShim({"foobar", "f", tree.root.string()}, 1,
+                  "RUN:printf 'appended\\n' >> '" + file.string() + "'", "", tree.root);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, Report(1, 0, 0));
   EXPECT_NE(run.err.find(file.string() + ": changed by another program while it was rewritten"),
@@ -138,8 +135,8 @@ TEST(OtherPrograms, ATruncationDuringTheRewriteLeavesTheOriginal) {
   TempDir tree;
   const fs::path file = tree.root / "a.txt";
   WriteBytes(file, kLines);
-  const CliRun run =
-      RunWithShim({"foobar", "f", tree.root.string()}, 1, "RUN:: > '" + file.string() + "'");
+  const CliRun run = RunWithShim({"foobar", "f", tree.root.string()}, 1,
+                                 "RUN:: > '" + file.string() + "'", "", tree.root);
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, Report(1, 0, 0));
   EXPECT_EQ(ReadBytes(file), kLines);
@@ -225,19 +222,6 @@ TEST(FailingCalls, EveryFileOriginalOrReplacedWhicheverCallFails) {
 }
 
 // --- A full disk ----------------------------------------------------------------
-
-// A small tmpfs of its own, unmounted at the end.
-struct SmallDisk {
-  fs::path where;
-  bool mounted;
-  explicit SmallDisk(const fs::path& folder, const char* size) : where(folder) {
-    fs::create_directories(where);
-    mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, ("size="s + size).c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted) umount2(where.c_str(), MNT_DETACH);
-  }
-};
 
 TEST(FullDisk, NothingIsLeftDamagedWithFourJobs) {
   TempDir work;

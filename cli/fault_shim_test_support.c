@@ -6,6 +6,7 @@
 //   QM_FAULT_KIND=ENOSPC|EIO|SHORT|SIGNAL:<n>|RUN:<shell command>
 //   QM_FAULT_REPEAT=1      ENOSPC/EIO: every counted call from N on fails
 //   QM_FAULT_COUNT_FILE=F  at exit, the number of counted calls goes to F
+//   QM_FAULT_UNDER=DIR     only files whose path begins with DIR count
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -34,6 +35,7 @@ struct FaultPlan {
   int signal;       // kSignal
   char* command;    // kRun
   char* countFile;  // may be NULL
+  char* under;      // may be NULL
 };
 
 struct RealCalls {
@@ -99,6 +101,17 @@ static void ReadPlan(void) {
   if (gPlan.target > 0) ReadKind(kind != NULL ? kind : "");
   gPlan.repeat = repeat != NULL && strcmp(repeat, "1") == 0;
   gPlan.countFile = CopyOf(getenv("QM_FAULT_COUNT_FILE"));
+  gPlan.under = CopyOf(getenv("QM_FAULT_UNDER"));
+}
+
+static bool IsUnder(int fd, const char* folder) {
+  char link[64];
+  char path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t size = readlink(link, path, sizeof path - 1);
+  if (size < 0) return false;
+  path[size] = '\0';
+  return strncmp(path, folder, strlen(folder)) == 0;
 }
 
 static void SetUp(void) {
@@ -113,7 +126,8 @@ static bool ChangesAFile(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const int flags = fcntl(fd, F_GETFL);
-  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY;
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  return gPlan.under == NULL || IsUnder(fd, gPlan.under);
 }
 
 // Counts the call when it changes a file, and says what it must suffer.

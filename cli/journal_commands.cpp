@@ -46,6 +46,8 @@ const char* StateWords(JobState state) {
       return "stopped";
     case JobState::Undone:
       return "undone";
+    case JobState::PartlyUndone:
+      return "partly undone";
     case JobState::UndoUnfinished:
       return "undo unfinished";
   }

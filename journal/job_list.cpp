@@ -35,7 +35,10 @@ void ApplyUndoState(const std::string& folder, JobInfo& job) {
   if (held) {
     job.state = JobState::Running;
   } else {
-    job.state = undo.ended ? JobState::Undone : JobState::UndoUnfinished;
+    const bool stopped = undo.ended && undo.end.stopped;
+    job.state = !undo.ended ? JobState::UndoUnfinished
+                : stopped   ? JobState::PartlyUndone
+                            : JobState::Undone;
   }
 }
 

@@ -14,6 +14,7 @@ enum class JobState : uint8_t {
   Done,            // ended after searching every file
   Stopped,         // ended early (Ctrl-C, a signal, Cancel): what was done is recorded
   Undone,          // taken back
+  PartlyUndone,    // an undo stopped, or could not put every file back: undo again
   UndoUnfinished,  // an undo of it died before it ended
 };
 

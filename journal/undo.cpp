@@ -1,5 +1,7 @@
 #include "journal/undo.h"
 
+#include <optional>
+
 #include "engine/careful_rewrite.h"
 #include "engine/job.h"
 #include "fs/native_folder.h"
@@ -11,6 +13,24 @@
 namespace {
 
 constexpr std::string_view kChangedSince = "changed since the job; left alone";
+
+// What became of one file. A file left alone for good (changed since the job,
+// not undoable) leaves the job taken back; one that failed (no room in the
+// journal, a write that failed) leaves it for the next undo.
+enum class Fate : uint8_t { Restored, HadItsOriginal, LeftAlone, Failed };
+
+struct FileFate {
+  Fate fate;
+  std::string reason;
+};
+
+FileFate LeftAlone(std::string_view reason) {
+  return {Fate::LeftAlone, std::string(reason)};
+}
+
+FileFate Failed(std::string reason) {
+  return {Fate::Failed, std::move(reason)};
+}
 
 // One file to take back and what is known of it.
 struct UndoFile {
@@ -35,25 +55,27 @@ class Undoer {
         writer_(JournalWriter::ForUndo(place, job.begin)),
         durable_(place.durable) {}
 
+  // An undo stopped between files, or with files that failed, ends as
+  // stopped: the next undo takes up what is left.
   UndoResult Run(const std::atomic<bool>* stopRequest) {
     UndoResult result;
+    bool unfinished = false;
     for (const auto& [sequence, entry] : job_.entries) {
       if (stopRequest != nullptr && stopRequest->load()) {
         result.status = UndoStatus::Stopped;
+        unfinished = true;
         break;
       }
       if (entry.state == EntryState::Untouched) continue;
       UndoFile file{entry, Torn(entry), job_.begin.root + entry.intent.path, {}, {}, {}, {}, {}};
-      const std::string problem = TakeBack(file);
-      if (problem == "-") continue;
-      if (problem.empty())
-        ++result.restored;
-      else
-        ++result.leftAlone;
-      if (onEvent_) onEvent_({file.path, problem.empty(), problem});
+      const FileFate fate = TakeBack(file);
+      if (fate.fate == Fate::HadItsOriginal) continue;
+      const bool restored = fate.fate == Fate::Restored;
+      ++(restored ? result.restored : result.leftAlone);
+      unfinished = unfinished || fate.fate == Fate::Failed;
+      if (onEvent_) onEvent_({file.path, restored, fate.reason});
     }
-    const JournalEnd end{result.status == UndoStatus::Stopped, 0, result.restored, 0};
-    if (result.status != UndoStatus::Stopped) writer_.End(end);
+    writer_.End({unfinished, 0, result.restored, 0});
     return result;
   }
 
@@ -64,40 +86,42 @@ class Undoer {
     return earlier != earlier_.entries.end() && earlier->second.state == EntryState::Open;
   }
 
-  // Empty when the file got its original back, "-" when it had it already,
-  // else why it was left alone.
-  std::string TakeBack(UndoFile& file) {
-    if (!file.entry.intent.kept)
-      return "not undoable (its original is not in the journal); left alone";
-    std::string problem = ReadCurrent(file);
-    if (!problem.empty()) return problem;
-    if (!ReadOriginal(jobFile_, file.entry, file.original)) {
-      return "its original cannot be read from the journal; left alone";
+  FileFate TakeBack(UndoFile& file) {
+    if (!file.entry.intent.kept) {
+      return LeftAlone("not undoable (its original is not in the journal); left alone");
     }
-    if (file.current == file.original) return "-";
-    if (!file.torn && !StillAsWritten(file)) return std::string(kChangedSince);
+    std::optional<FileFate> problem = ReadCurrent(file);
+    if (problem) return *problem;
+    if (!ReadOriginal(jobFile_, file.entry, file.original)) {
+      return Failed("its original cannot be read from the journal; left alone");
+    }
+    // An undo that died between putting the content back and its time.
+    if (file.current == file.original) {
+      FileStamp after;
+      if (file.now.modified != file.entry.intent.before.modified) RestoreTime(file, after);
+      return {Fate::HadItsOriginal, {}};
+    }
+    if (!file.torn && !StillAsWritten(file)) return LeftAlone(kChangedSince);
     return PutOriginal(file);
   }
 
   // Opened without following a link, so that a name swapped for a link
   // since the job is not written through.
-  std::string ReadCurrent(UndoFile& file) {
+  std::optional<FileFate> ReadCurrent(UndoFile& file) {
     const size_t cut = file.path.find_last_of(kPathSeparator) + 1;
     file.name = file.path.substr(cut);
     NativeFile in;
     SystemError error = NativeFolder::OpenRoot(file.path.substr(0, cut), file.folder);
     if (error == 0) error = OpenFileIn(file.folder, file.name, FileAccess::Read, false, in);
     if (error == 0) error = StampOf(in, file.now);
-    if (error != 0) return DescribeOutcome(FileOutcome::NotOpened, error);
-    if (!(file.now.identity == file.entry.intent.before.identity)) {
-      return std::string(kChangedSince);
-    }
+    if (error != 0) return LeftAlone(DescribeOutcome(FileOutcome::NotOpened, error));
+    if (!(file.now.identity == file.entry.intent.before.identity)) return LeftAlone(kChangedSince);
     file.current.assign(file.now.size, '\0');
     size_t got = 0;
     error = ReadFully(in, 0, file.current, got);
-    if (error != 0) return DescribeOutcome(FileOutcome::NotRead, error);
-    if (got != file.current.size()) return std::string(kChangedSince);
-    return {};
+    if (error != 0) return Failed(DescribeOutcome(FileOutcome::NotRead, error));
+    if (got != file.current.size()) return LeftAlone(kChangedSince);
+    return std::nullopt;
   }
 
   bool StillAsWritten(const UndoFile& file) const {
@@ -105,25 +129,27 @@ class Undoer {
     return file.current.size() == commit.after.size && HashOf(file.current) == commit.contentHash;
   }
 
-  std::string PutOriginal(UndoFile& file) {
+  FileFate PutOriginal(UndoFile& file) {
     const uint32_t sequence = file.entry.intent.sequence;
     SystemError error = writer_.IntentFor(sequence, file.entry.intent.path, file.now, file.current);
-    if (error != 0) return DescribeOutcome(FileOutcome::NotJournaled, error);
+    if (error != 0) {
+      return Failed("its present content cannot be recorded in the journal: " +
+                    DescribeSystemError(error) + "; left alone");
+    }
     FileWriterSink sink(durable_);
     const RewriteTarget target{file.folder,  file.name, file.path, file.now,
                                file.current, false,     sequence};
     sink.Begin(target);
     sink.Edit({0, file.current.size(), file.original});
     RewriteResult result = sink.Finish();
-    if (result.outcome == FileOutcome::Rewritten) {
-      error = RestoreTime(file, result.after);
-      writer_.Commit(sequence, result.after, HashOf(file.original));
-      return error == 0
-                 ? std::string()
-                 : "its content was put back, but not its time: " + DescribeSystemError(error);
+    if (result.outcome != FileOutcome::Rewritten) {
+      if (result.outcome != FileOutcome::Damaged) writer_.Untouched(sequence);
+      return Failed(DescribeOutcome(result.outcome, result.error));
     }
-    if (result.outcome != FileOutcome::Damaged) writer_.Untouched(sequence);
-    return DescribeOutcome(result.outcome, result.error);
+    error = RestoreTime(file, result.after);
+    writer_.Commit(sequence, result.after, HashOf(file.original));
+    if (error == 0) return {Fate::Restored, {}};
+    return LeftAlone("its content was put back, but not its time: " + DescribeSystemError(error));
   }
 
   SystemError RestoreTime(const UndoFile& file, FileStamp& after) const {
@@ -145,12 +171,12 @@ class Undoer {
 // The earlier undo's records, when one died: they tell which file it was
 // writing.
 void ReadEarlierUndo(const std::string& folder, uint64_t number, JournalContents& earlier,
-                     bool& ended) {
+                     bool& done) {
   NativeFile file;
-  ended = false;
+  done = false;
   if (OpenOwnFile(UndoJournalPath(folder, number), FileAccess::Read, file) != 0) return;
   ReadJournal(file, earlier);
-  ended = earlier.ended;
+  done = earlier.ended && !earlier.end.stopped;
 }
 
 }  // namespace
