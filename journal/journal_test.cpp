@@ -42,9 +42,10 @@ uint64_t WriteThreeFiles(const std::string& folder, bool end) {
   bool kept = false;
   const std::string originals[3] = {"foo one", std::string(3000, 'x'), ""};
   for (uint32_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(writer.Intent("f" + std::to_string(i), StampFor(i, originals[i].size()), originals[i],
-                            sequence[i], kept),
-              0u);
+    std::string name = "f";
+    name.append(std::to_string(i));
+    EXPECT_EQ(
+        writer.Intent(name, StampFor(i, originals[i].size()), originals[i], sequence[i], kept), 0u);
     EXPECT_TRUE(kept);
   }
   EXPECT_EQ(writer.Commit(sequence[0], StampFor(0, 7), 99), 0u);
