@@ -1,13 +1,13 @@
 # The Linux desktop program: a Qt 6 window over the same decisions, engine
 # and settings store. Built when Qt 6 Widgets is installed.
 find_package(Qt6 COMPONENTS Widgets Test QUIET)
-if(NOT Qt6Widgets_FOUND OR NOT TARGET qm_engine OR NOT TARGET qm_settings)
+if(NOT Qt6Widgets_FOUND OR NOT TARGET qm_engine OR NOT TARGET qm_settings OR NOT TARGET qm_journal)
   return()
 endif()
 
 add_library(qm_app_qt STATIC main_window_qt.cpp text_limit_qt.cpp program_qt.cpp desktop_job.cpp)
 set_target_properties(qm_app_qt PROPERTIES AUTOMOC ON)
-target_link_libraries(qm_app_qt PUBLIC qm_app_core qm_engine qm_settings qm_runtime_posix qm_interrupt
+target_link_libraries(qm_app_qt PUBLIC qm_app_core qm_engine qm_journal qm_settings qm_runtime_posix qm_interrupt
                                        Qt6::Widgets)
 
 # The window icon: the images of the Windows icon, read through Qt's ico plugin.

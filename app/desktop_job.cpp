@@ -1,17 +1,51 @@
 #include "app/desktop_job.h"
 
+#include <memory>
+
 #include "common/text.h"
 #include "engine/job.h"
+#include "journal/job_journal.h"
+#include "journal/job_list.h"
+#include "journal/journal_folder.h"
 #include "runtime/interrupt.h"
 
 namespace {
+
+// The program's one journal place; no folder means jobs run unrecorded.
+JournalPlace gJournal;
 
 std::string Text(std::span<const char> buffer) {
   return std::string(buffer.data(), TextLength(buffer));
 }
 
+JobResult RunRecorded(const JobOptions& options) {
+  ReplaceJob job(options, nullptr);
+  if (gJournal.folder.empty()) return job.Run();
+  const std::unique_ptr<JournalWriter> journal = StartJobJournal(gJournal, options);
+  job.SetSinkMaker(JournalSinks(*journal, gJournal, options, nullptr));
+  const JobResult result = job.Run();
+  EndJobJournal(*journal, result, gJournal);
+  return result;
+}
+
 }  // namespace
 
+DesktopJournalStart OpenDesktopJournal(uint64_t limit) {
+  DesktopJournalStart start;
+  gJournal = {};
+  start.problem = PrepareJournalFolder(gJournal.folder);
+  if (!start.problem.empty()) {
+    gJournal.folder.clear();
+    return start;
+  }
+  gJournal.limit = limit;
+  for (const JobInfo& job : ListJobs(gJournal.folder)) {
+    start.unfinished = start.unfinished || NeedsRecovery(job.state);
+  }
+  return start;
+}
+
+// The journal is ended before a signal's request ends the process.
 void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
                    std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
                    uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
@@ -25,7 +59,7 @@ void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
   options.recursive = subdir != 0;
   options.stopRequest = &InterruptRequested();
   CatchInterrupts();
-  const JobResult result = ReplaceJob(options, nullptr).Run();
+  const JobResult result = RunRecorded(options);
   ReleaseInterrupts();
   if (InterruptExitStatus() != 0) EndAsInterrupted();
   filesFound = result.counters.filesFound;

@@ -4,12 +4,23 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // The arguments and counts of RunReplaceJob, so that the window can run
-// either. A request to end the process (SIGINT, SIGTERM, SIGHUP) that comes
-// during the job lets the file being written finish, starts no other, and
-// then ends the process as the request would have.
+// either. Each job is recorded in the journal (see OpenDesktopJournal). A request to end the
+// process (SIGINT, SIGTERM, SIGHUP) that comes during the job lets the file being written finish,
+// starts no other, and then ends the process as the request would have.
 void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
                    std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
                    uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
                    uint32_t& replacements);
+
+// What the desktop program learns of its journal at start.
+struct DesktopJournalStart {
+  std::string problem;      // why jobs cannot be recorded; empty when they are
+  bool unfinished = false;  // an earlier job or undo died before it ended
+};
+
+// Finds the journal folder for every later job of RunDesktopJob, which keeps
+// at most limit bytes. Without a folder, jobs run unrecorded.
+DesktopJournalStart OpenDesktopJournal(uint64_t limit);

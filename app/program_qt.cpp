@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <cstring>
 
+#include "app/desktop_job.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 #include "engine/block_matcher.h"
+#include "journal/journal_limit.h"
 #include "runtime/signal_guard_posix.h"
 #include "settings/settings_store.h"
 #include "settings/settings_store_posix.h"
@@ -16,7 +18,8 @@ namespace {
 constexpr char kDisclaimer[] =
     "This program is free software and comes without any warranty,\n"
     "express or implied, including fitness for a particular purpose.\n"
-    "It rewrites files in place and keeps no backup: copy your data first.\n"
+    "It rewrites files in place. Each job is recorded in a journal first, so\n"
+    "that vornalt-cli --undo can take it back; keep copies of what matters all the same.\n"
     "The authors accept no liability for any loss or damage from its use.\n"
     "\n"
     "Do you accept these conditions? Choose Yes to continue.";
@@ -25,6 +28,8 @@ constexpr int kSaveFailedExitCode = 1;
 constexpr int kFatalExitCode = 255;
 
 Settings gSettings;
+// The journal's limit, from the store's value "journallimit" when it holds one.
+uint64_t gJournalLimit = kDefaultJournalLimit;
 // Set when the save at the end failed, which makes the program's exit a
 // failure too.
 bool gSaveFailed = false;
@@ -52,9 +57,30 @@ bool ConfirmDisclaimer() {
 
 void InitCommonControls() {}
 
+void ShowJournalNotice(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok);
+  box.exec();
+}
+
+// Before the window takes input: whether jobs are recorded, and whether an
+// earlier one died.
+void OpenJournal() {
+  const DesktopJournalStart start = OpenDesktopJournal(gJournalLimit);
+  if (!start.problem.empty()) {
+    ShowJournalNotice(QMessageBox::Warning,
+                      QString::fromUtf8(start.problem) +
+                          QStringLiteral(".\nJobs are not recorded and cannot be taken back."));
+  } else if (start.unfinished) {
+    ShowJournalNotice(
+        QMessageBox::Information,
+        QStringLiteral("An earlier job did not finish: vornalt-cli --undo takes it back."));
+  }
+}
+
 // The window ends the loop when it is destroyed, as the dialog posts the quit
 // message from its destruction.
 bool CreateMainWindow(Settings& settings) {
+  OpenJournal();
   auto* window = new MainWindow(settings);
   window->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
@@ -73,6 +99,8 @@ void RunMessageLoop() {
 
 void LoadStoredSettings(Settings& settings) {
   LoadSettings(settings);
+  char limit[32];
+  if (ReadStringValue(limit, "journallimit")) ParseJournalLimit(limit, gJournalLimit);
 }
 
 void ReportSaveFailure(int error) {

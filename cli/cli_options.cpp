@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <functional>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -182,23 +181,6 @@ bool ParseJobNumber(std::string_view text, uint64_t& number) {
   return ParseNumber(text, number) && number != 0;
 }
 
-// Bytes, with an optional K, M or G (powers of 1024).
-bool ParseSize(std::string_view text, uint64_t& size) {
-  constexpr std::pair<char, int> kUnits[] = {{'K', 10}, {'M', 20}, {'G', 30}};
-  int shift = 0;
-  for (const auto& [unit, bits] : kUnits) {
-    if (!text.empty() && (text.back() == unit || text.back() == unit + ('a' - 'A'))) {
-      shift = bits;
-      text.remove_suffix(1);
-    }
-  }
-  uint64_t value = 0;
-  if (!ParseNumber(text, value) || value > (std::numeric_limits<uint64_t>::max() >> shift))
-    return false;
-  size = value << shift;
-  return true;
-}
-
 ParseResult SetAction(CliOptions& options, CliAction action) {
   if (options.action != CliAction::Replace && options.action != action) {
     return Usage("--undo, --history and --forget exclude each other");
@@ -268,7 +250,7 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       options.durable = true;
       break;
     case OptionId::JournalLimit:
-      if (!ParseSize(value, options.journalLimit)) {
+      if (!ParseJournalLimit(value, options.journalLimit)) {
         return Usage("invalid --journal-limit '" + std::string(value) +
                      "' (bytes, or a number with K, M or G)");
       }

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr uint32_t kMaxJobs = 256;
+#include "journal/journal_limit.h"
 
-// Journals keep at most this many bytes unless --journal-limit says otherwise.
-inline constexpr uint64_t kDefaultJournalLimit = uint64_t{2} << 30;
+inline constexpr uint32_t kMaxJobs = 256;
 
 // What the command line asks for: a job, or work on the journal of jobs.
 enum class CliAction : uint8_t { Replace, Undo, History, Forget };
@@ -36,10 +35,10 @@ struct CliOptions {
   bool preview = false;  // -p: print the job's changes as a patch, write nothing
   ColorWhen color = ColorWhen::Auto;
   CliAction action = CliAction::Replace;
-  uint64_t undoNumber = 0;         // --undo N; 0: the last job not taken back
-  uint64_t forgetNumber = 0;       // --forget N; 0: all
-  bool noJournal = false;          // run the job without recording it
-  bool durable = false;            // force the journal and the files to the disk
+  uint64_t undoNumber = 0;    // --undo N; 0: the last job not taken back
+  uint64_t forgetNumber = 0;  // --forget N; 0: all
+  bool noJournal = false;     // run the job without recording it
+  bool durable = false;       // force the journal and the files to the disk
   uint64_t journalLimit = kDefaultJournalLimit;
 };
 

@@ -6,11 +6,9 @@
 
 #include "cli/progress.h"
 #include "cli/safe_name.h"
-#include "engine/careful_rewrite.h"
-#include "fs/absolute_path.h"
+#include "journal/job_journal.h"
 #include "journal/job_list.h"
 #include "journal/journal_folder.h"
-#include "journal/journal_sink.h"
 #include "journal/undo.h"
 #include "runtime/interrupt.h"
 
@@ -18,11 +16,6 @@ namespace {
 
 // Find and replace blocks in a history line.
 constexpr size_t kShortText = 24;
-
-std::string WithSeparator(std::string path) {
-  if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
-  return path;
-}
 
 void NameNotUndoable(std::string_view path) {
   const std::string name = SafeName(path);
@@ -157,14 +150,14 @@ int Undo(const CliOptions& options, const JournalPlace& place) {
   return status;
 }
 
-}  // namespace
-
 std::string OpenJournal(const CliOptions& options, JournalPlace& place) {
   place.durable = options.durable;
   place.limit = options.journalLimit;
   return PrepareJournalFolder(place.folder);
 }
 
+// Tells on stderr of every job that died before it finished, and how to
+// take it back.
 void NameUnfinishedJobs(const std::string& folder) {
   const std::vector<JobInfo> jobs = ListJobs(folder);
   const JobInfo* last = LastUndoable(jobs);
@@ -178,37 +171,24 @@ void NameUnfinishedJobs(const std::string& folder) {
   }
 }
 
-std::unique_ptr<JournalWriter> StartJournal(const CliOptions& options, const JobInputs& inputs,
-                                            const JournalPlace& place) {
-  JournalBegin begin;
-  begin.startedAt = static_cast<int64_t>(std::time(nullptr));
-  begin.root = WithSeparator(AbsolutePath(inputs.path));
-  begin.find = inputs.find;
-  begin.replace = inputs.replace;
-  begin.mask = inputs.mask;
-  begin.flags = static_cast<uint8_t>((options.ignoreCase ? 0 : kCaseSensitive) |
-                                     (options.recursive ? kRecursive : 0) |
-                                     (options.followLinks ? kFollowLinks : 0));
-  return std::make_unique<JournalWriter>(place, std::move(begin));
+}  // namespace
+
+std::string CliJournal::Open(const CliOptions& options, const JobOptions& job) {
+  const std::string problem = OpenJournal(options, place_);
+  if (!problem.empty()) return problem;
+  NameUnfinishedJobs(place_.folder);
+  writer_ = StartJobJournal(place_, job);
+  sinks_ = JournalSinks(*writer_, place_, job, NameNotUndoable);
+  return {};
 }
 
-SinkMaker JournalSinks(JournalWriter& journal, const CliOptions& options, size_t rootLength) {
-  const bool durable = options.durable;
-  return [&journal, durable, rootLength] {
-    return std::make_unique<JournalSink>(journal, std::make_unique<FileWriterSink>(durable),
-                                         rootLength, NameNotUndoable);
-  };
-}
-
-void EndJournal(JournalWriter& journal, const JobResult& result, const JournalPlace& place) {
-  const JobCounters& counts = result.counters;
-  const SystemError error =
-      journal.End({result.stopped, counts.filesFound, counts.filesChanged, counts.replacements});
+void CliJournal::End(const JobResult& result) {
+  if (!writer_) return;
+  const SystemError error = EndJobJournal(*writer_, result, place_);
   if (error != 0) {
     std::fprintf(stderr, "vornalt-cli: the end of the job cannot be recorded in the journal: %s\n",
                  DescribeSystemError(error).c_str());
   }
-  PruneJobs(place.folder, kJournalJobs, place.limit);
 }
 
 int RunJournalAction(const CliOptions& options) {

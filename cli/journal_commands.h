@@ -6,29 +6,26 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "cli/job_setup.h"
 #include "engine/job.h"
 #include "journal/journal_writer.h"
 
-// Jobs kept in the journal folder, however small.
-inline constexpr size_t kJournalJobs = 20;
+// The journal of one job of the command line.
+class CliJournal {
+ public:
+  // Finds the journal folder, names the jobs there that died, and makes the
+  // job's journal; empty, or why the job cannot be recorded.
+  std::string Open(const CliOptions& options, const JobOptions& job);
+  bool IsOpen() const { return writer_ != nullptr; }
+  // The sinks that record each file before the file writer touches it.
+  SinkMaker Sinks() const { return sinks_; }
+  // Records the job's end; tells on stderr when it cannot.
+  void End(const JobResult& result);
 
-// Finds the journal folder for options; empty on success, else why not.
-std::string OpenJournal(const CliOptions& options, JournalPlace& place);
-
-// Tells on stderr of every job that died before it finished, and how to
-// take it back.
-void NameUnfinishedJobs(const std::string& folder);
-
-// The journal of the job that inputs describe, created at its first file.
-std::unique_ptr<JournalWriter> StartJournal(const CliOptions& options, const JobInputs& inputs,
-                                            const JournalPlace& place);
-
-// Each parallel job's sink: the journal, then the file writer.
-SinkMaker JournalSinks(JournalWriter& journal, const CliOptions& options, size_t rootLength);
-
-// Ends the job's journal and drops the oldest jobs beyond the limits.
-void EndJournal(JournalWriter& journal, const JobResult& result, const JournalPlace& place);
+ private:
+  JournalPlace place_;
+  std::unique_ptr<JournalWriter> writer_;
+  SinkMaker sinks_;
+};
 
 // --undo, --history, --forget: the exit status.
 int RunJournalAction(const CliOptions& options);

@@ -125,17 +125,11 @@ bool UseColors(ColorWhen when) {
   return when == ColorWhen::Always || (when == ColorWhen::Auto && StdoutIsTerminal());
 }
 
-// The bytes of each file's path that name the folder and the separator the
-// walk puts after it.
-size_t RootLength(std::string_view root) {
-  return root.size() + (root.back() == kPathSeparator ? 0 : 1);
-}
-
 // The preview writes nothing: its sinks turn each file's edits into its part
 // of the patch, which goes out in the walk's order.
 SinkMaker PreviewSinks(const CliOptions& options, const JobInputs& inputs, PreviewOutput& output) {
   const DiffColors* colors = UseColors(options.color) ? &kTerminalColors : &kNoColors;
-  const size_t rootLength = RootLength(inputs.path);
+  const size_t rootLength = PathsRoot(inputs.path).size();
   return [rootLength, colors, &output] {
     return std::make_unique<PreviewSink>(rootLength, *colors, output);
   };
@@ -145,17 +139,6 @@ bool Journaled(const CliOptions& options) {
   return !options.noJournal && !options.dryRun && !options.preview;
 }
 
-// Records the job before it touches a file; empty, or why it cannot be.
-std::string AttachJournal(const CliOptions& options, const JobInputs& inputs, ReplaceJob& job,
-                          JournalPlace& place, std::unique_ptr<JournalWriter>& journal) {
-  const std::string problem = OpenJournal(options, place);
-  if (!problem.empty()) return problem;
-  NameUnfinishedJobs(place.folder);
-  journal = StartJournal(options, inputs, place);
-  job.SetSinkMaker(JournalSinks(*journal, options, RootLength(inputs.path)));
-  return {};
-}
-
 // Interrupts are caught for the whole job: a request then only stops the
 // job from starting another file, and the report still tells what was done.
 int RunJob(const CliOptions& options, const JobInputs& inputs) {
@@ -163,26 +146,24 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   PreviewOutput preview(stdout);
   JobOptions jobOptions = MakeJobOptions(options, inputs);
   if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
+  CliJournal journal;
+  const std::string problem = Journaled(options) ? journal.Open(options, jobOptions) : "";
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
+    return 2;
+  }
   ReplaceJob job(std::move(jobOptions), ReportEvent);
   if (options.preview) {
     SetStdoutBinary();
     job.SetSinkMaker(PreviewSinks(options, inputs, preview));
   }
-  JournalPlace place;
-  std::unique_ptr<JournalWriter> journal;
-  if (Journaled(options)) {
-    const std::string problem = AttachJournal(options, inputs, job, place, journal);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
-      return 2;
-    }
-  }
+  if (journal.IsOpen()) job.SetSinkMaker(journal.Sinks());
   const bool progress = !options.quiet && StderrIsTerminal();
   CatchInterrupts();
   if (progress) StartProgressLine(job);
   const JobResult result = job.Run();
   if (progress) StopProgressLine();
-  if (journal) EndJournal(*journal, result, place);
+  journal.End(result);
   if (result.rootError != 0) {
     ReleaseInterrupts();
     std::fprintf(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),

@@ -165,9 +165,13 @@ void CarefulWalk::EnterSubfolder(const NativeFolder& parent, const FolderEntry& 
 
 }  // namespace
 
-SystemError WalkTreeCarefully(std::string_view root, const TreeWalkOptions& options,
-                              TreeWalkEvents& events) {
+std::string PathsRoot(std::string_view root) {
   std::string path(root);
   if (!path.empty() && path.back() != kPathSeparator) path += kPathSeparator;
-  return CarefulWalk(options, events).WalkRoot(std::move(path));
+  return path;
+}
+
+SystemError WalkTreeCarefully(std::string_view root, const TreeWalkOptions& options,
+                              TreeWalkEvents& events) {
+  return CarefulWalk(options, events).WalkRoot(PathsRoot(root));
 }

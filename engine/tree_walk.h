@@ -52,6 +52,10 @@ class TreeWalkEvents {
   virtual bool Stopped() = 0;
 };
 
+// The folder as every path the walk delivers begins with it: as given, and
+// ending in the separator.
+std::string PathsRoot(std::string_view root);
+
 // Walks the folder root. Returns 0, or the error with which the root itself
 // could not be opened or listed (nothing was delivered then). A root whose
 // path is over the limit is reported as a problem, and nothing is delivered.

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/desktop_job.h"
 #include "common/text.h"
-#include "engine/replace_job.h"
 
 namespace {
 
@@ -64,6 +64,6 @@ void RunJobOrFault(std::span<const char> path, std::span<const char> mask,
                    uint32_t& replacements) {
   const QString text = QString::fromUtf8(find.data(), TextLength(find));
   if (text.startsWith(QLatin1String("fault:"))) MakeFault(text.mid(6));
-  RunReplaceJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
+  RunDesktopJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
                 replacements);
 }

@@ -17,6 +17,9 @@
 
 #include "app/startup.h"
 #include "common/text.h"
+#include "journal/job_list.h"
+#include "journal/journal_limit.h"
+#include "journal/undo.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -62,7 +65,8 @@ class ProgramTest : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<QTemporaryDir> tree_;
-  QString configHome_;  // XDG_CONFIG_HOME of the program and of this process
+  std::unique_ptr<QTemporaryDir> state_;  // XDG_STATE_HOME of the program: its journal
+  QString configHome_;                    // XDG_CONFIG_HOME of the program and of this process
 
   void UseConfigHome(const QString& folder) {
     configHome_ = folder;
@@ -76,6 +80,7 @@ class ProgramTest : public QObject {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_->path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        xvfbRun.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QM_AUTOPILOT"), script);
@@ -121,6 +126,7 @@ class ProgramTest : public QObject {
   void init() {
     config_ = std::make_unique<QTemporaryDir>();
     tree_ = std::make_unique<QTemporaryDir>();
+    state_ = std::make_unique<QTemporaryDir>();
     UseConfigHome(config_->path());
   }
 
@@ -249,6 +255,48 @@ class ProgramTest : public QObject {
     QCOMPARE(run.boxes[1],
              QStringLiteral("Quillmend\t0 files found.\\n0 replacements in 0 files."));
     QCOMPARE(StoredSettings().acceptconditions, 1);
+  }
+
+  // The journal of the command line records the desktop program's jobs too,
+  // so that an undo takes them back.
+  void jobsAreRecordedAndCanBeTakenBack() {
+    StoreAcceptedSettings();
+    QFile file(tree_->path() + QStringLiteral("/a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("alpha\nbeta\n");
+    file.close();
+    const QStringList before = Snapshot(tree_->path());
+    const Run run = RunProgram(QStringLiteral("start\nclose"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes,
+             QStringList{QStringLiteral("Quillmend\t1 files found.\\n1 replacements in 1 files.")});
+    QVERIFY(Snapshot(tree_->path()) != before);
+    const JournalPlace place{(state_->path() + QStringLiteral("/vornalt/")).toStdString(), false,
+                             kDefaultJournalLimit};
+    const std::vector<JobInfo> jobs = ListJobs(place.folder);
+    QCOMPARE(jobs.size(), size_t{1});
+    QCOMPARE(jobs[0].state, JobState::Done);
+    QCOMPARE(jobs[0].begin.find, std::string("alpha\nbeta"));
+    const UndoResult undo = UndoJob(place, jobs[0].number, nullptr, nullptr);
+    QCOMPARE(undo.restored, 1u);
+    QCOMPARE(Snapshot(tree_->path()), before);
+  }
+
+  void anUnfinishedJobIsNamedAtStart() {
+    StoreAcceptedSettings();
+    const std::string folder = (state_->path() + QStringLiteral("/vornalt/")).toStdString();
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+    {
+      JournalWriter died({folder, false, kDefaultJournalLimit}, JournalBegin{});
+      uint32_t sequence = 0;
+      bool kept = false;
+      QCOMPARE(died.Intent("a.txt", FileStamp{}, "abc", sequence, kept), 0u);
+    }
+    const Run run = RunProgram(QStringLiteral("close"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes, QStringList{QStringLiteral(
+                            "Quillmend\tAn earlier job did not finish: vornalt-cli --undo takes "
+                            "it back.")});
   }
 
   void aFailedCheckStillUpdatesSettings() {

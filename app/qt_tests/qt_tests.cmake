@@ -18,7 +18,7 @@ set_tests_properties(qt_main_window_test PROPERTIES ENVIRONMENT "${QM_QT_TEST_EN
 # The whole program as a child process.
 add_executable(qt_program_test qt_tests/program_test_qt.cpp)
 set_target_properties(qt_program_test PROPERTIES AUTOMOC ON)
-target_link_libraries(qt_program_test PRIVATE qm_app_core qm_settings Qt6::Test)
+target_link_libraries(qt_program_test PRIVATE qm_app_core qm_settings qm_journal Qt6::Test)
 target_compile_definitions(qt_program_test PRIVATE
                            QM_AUTOPILOT_PROGRAM="$<TARGET_FILE:vornalt_autopilot>")
 add_dependencies(qt_program_test vornalt_autopilot)
