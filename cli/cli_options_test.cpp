@@ -7,6 +7,18 @@
 
 namespace {
 
+// The journal's fields, where they differ from a plain job's.
+std::string DescribeJournal(const CliOptions& o) {
+  constexpr const char* kActions[] = {"", " undo=", " history", " forget="};
+  std::string text = kActions[static_cast<int>(o.action)];
+  if (o.action == CliAction::Undo) text += std::to_string(o.undoNumber);
+  if (o.action == CliAction::Forget) text += std::to_string(o.forgetNumber);
+  if (o.noJournal) text += " no-journal";
+  if (o.durable) text += " durable";
+  if (o.journalLimit != kDefaultJournalLimit) text += " limit=" + std::to_string(o.journalLimit);
+  return text;
+}
+
 // Every field of the record in one line, so that a case states all of it.
 std::string Describe(const CliOptions& o) {
   std::string flags;
@@ -20,7 +32,7 @@ std::string Describe(const CliOptions& o) {
   return "find=" + std::string(o.find) + " replace=" + std::string(o.replace) +
          " path=" + std::string(o.path) + " ff=" + (o.findFile ? o.findFile : "-") +
          " rf=" + (o.replaceFile ? o.replaceFile : "-") + " mask=" + std::string(o.mask) +
-         " jobs=" + std::to_string(o.jobs) + " flags=" + flags;
+         " jobs=" + std::to_string(o.jobs) + " flags=" + flags + DescribeJournal(o);
 }
 
 struct ParseCase {
@@ -108,6 +120,40 @@ const ParseCase kCases[] = {
      ParseStatus::Run,
      "find=a replace=b path=p ff=- rf=- mask=-x jobs=0 flags="},
     {{"-jx", "a", "b", "p"}, ParseStatus::Usage, "invalid number of jobs 'x' (1 to 256)"},
+    // The journal: a job's options, and the actions that take no FIND, REPLACE or PATH.
+    {{"--no-journal", "--durable", "--journal-limit", "512K", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags= no-journal durable limit=524288"},
+    {{"--journal-limit=3g", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags= limit=3221225472"},
+    {{"--journal-limit", "2T", "a", "b", "p"},
+     ParseStatus::Usage,
+     "invalid --journal-limit '2T' (bytes, or a number with K, M or G)"},
+    {{"--journal-limit", "99999999999999999999", "a", "b", "p"},
+     ParseStatus::Usage,
+     "invalid --journal-limit '99999999999999999999' (bytes, or a number with K, M or G)"},
+    {{"--undo"}, ParseStatus::Run, "find= replace= path= ff=- rf=- mask=*.* jobs=0 flags= undo=0"},
+    {{"--undo", "12", "-v"},
+     ParseStatus::Run,
+     "find= replace= path= ff=- rf=- mask=*.* jobs=0 flags=v undo=12"},
+    {{"--undo", "0"}, ParseStatus::Usage, "invalid job number '0'"},
+    {{"--undo", "x"}, ParseStatus::Usage, "invalid job number 'x'"},
+    {{"--undo", "1", "2"}, ParseStatus::Usage, "too many arguments, starting at '2'"},
+    {{"--history"},
+     ParseStatus::Run,
+     "find= replace= path= ff=- rf=- mask=*.* jobs=0 flags= history"},
+    {{"--history", "p"}, ParseStatus::Usage, "too many arguments, starting at 'p'"},
+    {{"--forget", "all"},
+     ParseStatus::Run,
+     "find= replace= path= ff=- rf=- mask=*.* jobs=0 flags= forget=0"},
+    {{"--forget=7"},
+     ParseStatus::Run,
+     "find= replace= path= ff=- rf=- mask=*.* jobs=0 flags= forget=7"},
+    {{"--forget", "none"}, ParseStatus::Usage, "invalid --forget 'none' (a job's number, or all)"},
+    {{"--undo", "--history"},
+     ParseStatus::Usage,
+     "--undo, --history and --forget exclude each other"},
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) {
