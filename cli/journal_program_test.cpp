@@ -110,6 +110,19 @@ TEST(Undo, LeavesAloneAndNamesWhatChangedSinceTheJob) {
   EXPECT_TRUE(fs::is_symlink(trial.tree / "linked.txt"));
 }
 
+// Nothing could be put back, yet the job is taken back: the next undo goes
+// on to the job before it.
+TEST(Undo, AJobWhoseFilesAllChangedSinceCountsAsTakenBack) {
+  JournalTrial trial;
+  WriteBytes(trial.tree / "a.txt", "one two\n");
+  ASSERT_EQ(trial.Job("one", "1").exitCode, 0);
+  ASSERT_EQ(trial.Job("two", "2").exitCode, 0);
+  WriteBytes(trial.tree / "a.txt", "1 2 and more\n");
+  EXPECT_EQ(trial.Run({"--undo"}).out, "Job 2 taken back: 0 files put back, 1 left alone.\n");
+  EXPECT_EQ(trial.Run({"--undo"}).out, "Job 1 taken back: 0 files put back, 1 left alone.\n");
+  EXPECT_EQ(trial.Run({"--undo"}).err, "vornalt-cli: no job to take back\n");
+}
+
 TEST(History, ListsForgetsAndTellsWhatWasTakenBack) {
   JournalTrial trial;
   WriteBytes(trial.tree / "a.txt", "one two\n");

@@ -158,9 +158,11 @@ SystemError ReadJournalSummary(const NativeFile& file, JournalSummary& summary) 
   char tail[kRecordTail];
   error = ReadExactly(file, summary.size - kRecordTail, tail, whole);
   if (error != 0 || !whole) return error;
+  // Only an end record ends a job: a last record of another size (a large
+  // intent, say, after a crash) is not read at all.
   const uint64_t payloadSize = FieldReader(tail).U64();
   const uint64_t recordSize = kRecordHead + payloadSize + kRecordTail;
-  if (payloadSize > summary.size || recordSize > summary.size - RecordEnd(first)) return 0;
+  if (payloadSize != EncodeEnd({}).size() || recordSize > summary.size - RecordEnd(first)) return 0;
   Record last;
   error = ReadRecord(file, summary.size - recordSize, summary.size, last, whole);
   if (error != 0 || !whole || last.kind != RecordKind::End) return error;

@@ -44,9 +44,11 @@ SystemError JournalWriter::Intent(std::string_view path, const FileStamp& before
   std::lock_guard guard(lock_);
   const SystemError error = OpenLocked();
   if (error != 0) return error;
-  const uint64_t size = kRecordHead + kRecordTail + path.size() + 64 + original.size();
+  JournalIntent intent{nextSequence_, std::string(path), before, true};
+  const uint64_t size =
+      kRecordHead + EncodeIntentFields(intent).size() + original.size() + kRecordTail;
   kept = end_ + size <= place_.limit;
-  JournalIntent intent{nextSequence_, std::string(path), before, kept};
+  intent.kept = kept;
   const SystemError appended = AppendIntent(intent, kept ? original : std::span<const char>());
   if (appended == 0) sequence = nextSequence_++;
   return appended;
@@ -80,8 +82,14 @@ SystemError JournalWriter::Untouched(uint32_t sequence) {
   return error;
 }
 
+// An undo's journal ends even when it wrote no file: the end is what says
+// the job was taken back.
 SystemError JournalWriter::End(const JournalEnd& end) {
   std::lock_guard guard(lock_);
+  if (fixed_) {
+    const SystemError error = OpenLocked();
+    if (error != 0) return error;
+  }
   if (!opened_) return 0;
   if (written_ == 0 && !fixed_) {
     file_.Close();
