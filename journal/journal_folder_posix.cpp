@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "journal/journal_folder.h"
 
@@ -44,11 +43,13 @@ std::string PrepareJournalFolder(std::string& folder) {
   if (home.empty()) return "no folder for the journal: neither XDG_STATE_HOME nor HOME is set";
   const std::string path = home + "/vornalt";
   if (!MakeFolders(path)) {
-    return "the journal folder " + path + " cannot be created: " + std::strerror(errno);
+    return "the journal folder " + path +
+           " cannot be created: " + DescribeSystemError(static_cast<SystemError>(errno));
   }
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
-    return "the journal folder " + path + " cannot be read: " + std::strerror(errno);
+    return "the journal folder " + path +
+           " cannot be read: " + DescribeSystemError(static_cast<SystemError>(errno));
   }
   if (!S_ISDIR(info.st_mode)) return Refusal(path, "is not a folder");
   if (info.st_uid != geteuid()) return Refusal(path, "belongs to another user");
