@@ -15,6 +15,7 @@ enum class OptionId : uint8_t {
   FindFile,
   ReplaceFile,
   Mask,
+  Exclude,
   Recursive,
   FollowLinks,
   IgnoreCase,
@@ -25,6 +26,7 @@ enum class OptionId : uint8_t {
   Verbose,
   Preview,
   Color,
+  Binary,
   Help,
   Version,
 };
@@ -40,6 +42,7 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::FindFile, '\0', "find-file", true},
     KnownOption{OptionId::ReplaceFile, '\0', "replace-file", true},
     KnownOption{OptionId::Mask, 'm', "mask", true},
+    KnownOption{OptionId::Exclude, 'x', "exclude", true},
     KnownOption{OptionId::Recursive, 'r', "recursive", false},
     KnownOption{OptionId::FollowLinks, 'L', "follow", false},
     KnownOption{OptionId::IgnoreCase, 'i', "ignore-case", false},
@@ -50,6 +53,7 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::Verbose, 'v', "verbose", false},
     KnownOption{OptionId::Preview, 'p', "preview", false},
     KnownOption{OptionId::Color, '\0', "color", true},
+    KnownOption{OptionId::Binary, '\0', "binary", false},
     KnownOption{OptionId::Help, '\0', "help", false},
     KnownOption{OptionId::Version, '\0', "version", false},
 };
@@ -169,7 +173,10 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       options.replaceFile = value;
       break;
     case OptionId::Mask:
-      options.mask = value;
+      options.masks.emplace_back(value);
+      break;
+    case OptionId::Exclude:
+      options.excludes.emplace_back(value);
       break;
     case OptionId::Recursive:
       options.recursive = true;
@@ -194,6 +201,9 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       break;
     case OptionId::Preview:
       options.preview = true;
+      break;
+    case OptionId::Binary:
+      options.binary = true;
       break;
     case OptionId::Color:
       if (!ParseColor(value, options.color)) {

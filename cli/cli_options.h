@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr uint32_t kMaxJobs = 256;
 
@@ -18,8 +19,9 @@ struct CliOptions {
   std::string_view path;
   const char* findFile = nullptr;  // --find-file: the find block is this file's bytes
   const char* replaceFile = nullptr;
-  std::string_view mask = "*.*";
-  uint32_t jobs = 0;  // 0: one per core
+  std::vector<std::string_view> masks;     // -m: a file is processed when any matches; none: *.*
+  std::vector<std::string_view> excludes;  // -x: files and folders whose name matches are left out
+  uint32_t jobs = 0;                       // 0: one per core
   bool recursive = false;
   bool followLinks = false;  // -L: enter symbolic links (reparse points) inside the tree
   bool ignoreCase = false;
@@ -28,6 +30,7 @@ struct CliOptions {
   bool quiet = false;
   bool verbose = false;
   bool preview = false;  // -p: print the job's changes as a patch, write nothing
+  bool binary = false;   // --binary: search files holding a NUL byte whole
   ColorWhen color = ColorWhen::Auto;
 };
 

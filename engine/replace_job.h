@@ -48,6 +48,7 @@ enum class FileOutcome : uint8_t {
   ChangedByOther,       // not the file that was read any more: left alone
   ChangedWhileWriting,  // another program wrote it meanwhile; original put back
   NotListed,            // a folder that cannot be listed, or a path over the limit
+  BinaryLeftAlone,      // holds a NUL byte, and the job leaves such files alone
 };
 
 struct FileResult {

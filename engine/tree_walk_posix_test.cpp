@@ -61,7 +61,7 @@ TEST(TreeWalkPosix, LinksAreVisitedOnlyWhenFollowedAndEachFileOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.followLinks ? "followed" : "not followed");
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, {"*", true, c.followLinks}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*", true, c.followLinks), recorder), 0u);
     EXPECT_EQ(Contents(tree, recorder), c.contents)
         << testing::PrintToString(recorder.Delivered(tree));
     EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
@@ -75,7 +75,7 @@ TEST(TreeWalkPosix, DeliversAHardLinkedFileUnderItsFirstNameOnly) {
   ASSERT_EQ(link(tree.Path("a.txt").c_str(), tree.Path("sub/b.txt").c_str()), 0);
   for (bool followLinks : {false, true}) {
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, {"*.txt", true, followLinks}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, followLinks), recorder), 0u);
     EXPECT_EQ(recorder.Delivered(tree), Paths{"a.txt"});
   }
 }
@@ -88,7 +88,7 @@ TEST(TreeWalkPosix, NeverDeliversHiddenNamesOrPipes) {
   Link(tree, "pipe.txt", "topipe.txt");
   for (bool followLinks : {false, true}) {
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, {"*.txt", true, followLinks}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, followLinks), recorder), 0u);
     EXPECT_EQ(recorder.Delivered(tree), Paths{"seen.txt"});
   }
 }
@@ -99,7 +99,7 @@ TEST(TreeWalkPosix, FollowsARootThatIsALink) {
   tree.Write("real/in.txt", "x");
   Link(tree, "real", "root");
   TreeWalkRecorder recorder;
-  ASSERT_EQ(WalkTreeCarefully(tree.Path("root"), {"*", true, false}, recorder), 0u);
+  ASSERT_EQ(WalkTreeCarefully(tree.Path("root"), WalkOptions("*", true, false), recorder), 0u);
   ASSERT_EQ(recorder.files.size(), 1u);
   EXPECT_EQ(recorder.files[0].path, tree.Path("root/in.txt"));
 }
@@ -122,7 +122,7 @@ TEST(TreeWalkPosix, DoesNotFollowAFolderSwappedForALinkAfterTheListing) {
       ASSERT_EQ(symlink(outside.Root().c_str(), tree.Path("sub").c_str()), 0);
       swapped = true;
     };
-    ASSERT_EQ(WalkInto(tree, {"*", true, followLinks}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*", true, followLinks), recorder), 0u);
     EXPECT_TRUE(swapped);
     EXPECT_EQ(recorder.Delivered(tree), Paths{"a.txt"});
     EXPECT_EQ(recorder.ProblemPaths(tree), Paths{"sub"});
@@ -134,12 +134,13 @@ TEST(TreeWalkPosix, DoesNotFollowAFolderSwappedForALinkAfterTheListing) {
 // returns its error.
 int WalkUnreadable(const TempTree& tree) {
   TreeWalkRecorder recorder;
-  if (WalkInto(tree, {"*", true, false}, recorder) != 0) return 1;
+  if (WalkInto(tree, WalkOptions("*", true, false), recorder) != 0) return 1;
   if (recorder.Delivered(tree) != Paths{"open/in.txt"}) return 2;
   if (recorder.ProblemPaths(tree) != Paths{"locked"}) return 3;
   if (recorder.problems[0].reason != "Permission denied") return 4;
   TreeWalkRecorder atRoot;
-  if (WalkTreeCarefully(tree.Path("locked"), {"*", true, false}, atRoot) != EACCES) return 5;
+  if (WalkTreeCarefully(tree.Path("locked"), WalkOptions("*", true, false), atRoot) != EACCES)
+    return 5;
   return atRoot.files.empty() && atRoot.problems.empty() ? 0 : 6;
 }
 

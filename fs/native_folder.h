@@ -80,6 +80,12 @@ class NativeFolder {
   int descriptor_ = -1;  // POSIX only; stays -1 on Windows
 };
 
+// The folder at path (ending in the separator) named in full, from the root
+// of the file system, as the system measures a path against its limit: on
+// POSIX with links, "." and ".." resolved, on Windows the full path name.
+// Empty when the system cannot tell.
+std::string FullFolderPath(const std::string& path);
+
 // How a Windows attribute word (FILE_ATTRIBUTE_*) reads as facts: a reparse
 // point is a link whatever else it is (Wine shows a Unix link to a folder as
 // reparse point and folder).

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "fs/native_folder.h"
@@ -143,4 +144,13 @@ SystemError NativeFolder::Describe(std::string_view name, bool followLink, Entry
   facts = FactsOf(name, KindOfMode(info.st_mode));
   stamp = StampOf(info);
   return 0;
+}
+
+std::string FullFolderPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> full(realpath(path.c_str(), nullptr),
+                                                         std::free);
+  if (full == nullptr) return {};
+  std::string text(full.get());
+  if (text.back() != '/') text += '/';
+  return text;
 }

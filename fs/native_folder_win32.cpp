@@ -116,3 +116,18 @@ SystemError NativeFolder::Describe(std::string_view name, bool followLink, Entry
                                    FileStamp& stamp) const {
   return Inspect(path_ + std::string(name), followLink, facts, stamp);
 }
+
+// GetFullPathNameA answers with the size it needs when the buffer is short.
+std::string FullFolderPath(const std::string& path) {
+  std::string full(MAX_PATH, '\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return {};
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length);
+  }
+}
