@@ -76,6 +76,48 @@ TEST(TreeWalk, TableOfTrees) {
   }
 }
 
+struct FilterCase {
+  const char* title;
+  std::vector<std::string> masks;
+  std::vector<std::string> excludes;
+  Paths delivered;  // sorted
+};
+
+// A file is delivered when any mask matches its name and no exclusion does;
+// a folder whose name an exclusion matches is not entered.
+TEST(TreeWalk, SeveralMasksAndExclusions) {
+  TempTree tree;
+  Build(tree, {"app.js", "app.min.js", "Makefile", "main.c", "main.h", "notes.md",
+               "node_modules/lib.js", "src/node_modules/deep.js", "src/util.js", "build/out.js",
+               "builds/keep.js", "x1.c", "x22.c"});
+  const FilterCase cases[] = {
+      {"any of several masks",
+       {"*.c", "*.h", "Makefile"},
+       {},
+       {"Makefile", "main.c", "main.h", "x1.c", "x22.c"}},
+      {"folders and files left out by name",
+       {"*.js"},
+       {"node_modules", "*.min.js", "build"},
+       {"app.js", "builds/keep.js", "src/util.js"}},
+      {"exclusions with wildcards, regardless of case",
+       {"*.c", "*.js"},
+       {"X?.C", "BUILD*", "*modules", "app.*"},
+       {"main.c", "src/util.js", "x22.c"}},
+      {"an exclusion of every name", {"*"}, {"*"}, {}},
+      {"a mask repeated counts once", {"*.md", "*.md"}, {}, {"notes.md"}},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    TreeWalkOptions options = WalkOptions("", true, false);
+    options.masks = c.masks;
+    options.excludes = c.excludes;
+    TreeWalkRecorder recorder;
+    ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
+    EXPECT_EQ(Sorted(recorder.Delivered(tree)), c.delivered);
+    EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
+  }
+}
+
 TEST(TreeWalk, DeliversAFoldersFilesBeforeItsSubfoldersDepthFirst) {
   TempTree tree;
   Build(tree, {"r1.txt", "A/a1.txt", "r2.txt", "A/B/b1.txt", "A/B/C/c1.txt", "A/a2.txt", "D/d1.txt",

@@ -421,6 +421,39 @@ class MainWindowTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
+  // A folder deeper than the Windows program's 260 bytes; '?' is one UTF-8
+  // character; a file holding a NUL byte is searched up to it, as ever.
+  void jobInADeepFolderWithUtf8Names() {
+    QString deep = tree_->path();
+    while (deep.size() < 1500) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    WriteFile(deep + QStringLiteral("/\u65E5\u672C\u8A9E.txt"), "one");
+    WriteFile(deep + QStringLiteral("/r\u00E9sum\u00E9.txt"), "one");
+    WriteFile(deep + QStringLiteral("/abcd.txt"), "one");
+    WriteFile(deep + QStringLiteral("/bin.dat"), QByteArray("one\0one", 7));
+    Find()->setPlainText(QStringLiteral("one"));
+    Replace()->setPlainText(QStringLiteral("3"));
+    Path()->setText(deep);
+    const struct {
+      QString mask;
+      QString report;
+    } jobs[] = {
+        {QStringLiteral("???.txt"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+        {QStringLiteral("r?sum?.*"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+        {QStringLiteral("*.dat"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+    };
+    for (const auto& job : jobs) {
+      Mask()->setText(job.mask);
+      auto box = ExpectBox([&] { Button(IDOK)->click(); });
+      QCOMPARE(box->text(), job.report);
+    }
+    QCOMPARE(TextOf(settings_.path), deep);
+    QCOMPARE(ReadFile(deep + QStringLiteral("/\u65E5\u672C\u8A9E.txt")), QByteArray("3"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/r\u00E9sum\u00E9.txt")), QByteArray("3"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/abcd.txt")), QByteArray("one"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/bin.dat")), QByteArray("3\0one", 5));
+  }
+
   // Qt turns a pasted CR LF into one line break; it too reaches Settings as LF.
   void pastedLineBreaksArriveAsLf() {
     Find()->insertPlainText(QStringLiteral("one\r\ntwo\rthree"));
