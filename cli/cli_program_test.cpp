@@ -115,9 +115,10 @@ TEST(Help, GoesToStdoutAndNamesEveryOption) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask",
-                             "--recursive", "--ignore-case", "--dry-run", "--jobs", "--escapes",
-                             "--find-file", "--replace-file", "--quiet", "--verbose"}) {
+  for (const char* option :
+       {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask", "--recursive", "--ignore-case",
+        "--dry-run", "--jobs", "--escapes", "--find-file", "--replace-file", "--quiet", "--verbose",
+        "--exclude", "--binary", "one UTF-8 character"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }
