@@ -118,7 +118,7 @@ TEST(Help, GoesToStdoutAndNamesEveryOption) {
   for (const char* option :
        {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask", "--recursive", "--ignore-case",
         "--dry-run", "--jobs", "--escapes", "--find-file", "--replace-file", "--quiet", "--verbose",
-        "--exclude", "--binary", "one UTF-8 character"}) {
+        "--exclude", "--binary", "UTF-8 character"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

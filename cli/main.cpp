@@ -76,20 +76,19 @@ void ReportEvent(const JobEvent& event) {
   std::lock_guard guard(ConsoleLock());
   EraseProgressLine();
   if (problem) {
-    std::fprintf(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
-                 static_cast<int>(event.reason.size()), event.reason.data());
+    PrintText(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
+              static_cast<int>(event.reason.size()), event.reason.data());
   } else if (event.outcome == FileOutcome::Rewritten) {
-    std::fprintf(gOutput.report, "%s: %" PRIu32 " replacements\n", name.c_str(),
-                 event.replacements);
+    PrintText(gOutput.report, "%s: %" PRIu32 " replacements\n", name.c_str(), event.replacements);
   } else {
-    std::fprintf(gOutput.report, "%s: %.*s\n", name.c_str(), static_cast<int>(event.reason.size()),
-                 event.reason.data());
+    PrintText(gOutput.report, "%s: %.*s\n", name.c_str(), static_cast<int>(event.reason.size()),
+              event.reason.data());
   }
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vornalt-cli: %s\n%sTry 'vornalt-cli --help' for more information.\n",
-               message.c_str(), kUsageLine);
+  PrintText(stderr, "vornalt-cli: %s\n%sTry 'vornalt-cli --help' for more information.\n",
+            message.c_str(), kUsageLine);
   return 2;
 }
 
@@ -120,10 +119,10 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
 void PrintReport(const JobResult& result) {
   char report[kReportCapacity];
   FormatReport(result.counters, report, "\n");
-  std::fprintf(gOutput.report, "%s\n", report);
+  PrintText(gOutput.report, "%s\n", report);
   if (result.binaryLeftAlone == 0) return;
-  std::fprintf(gOutput.report, "%" PRIu32 " binary files left alone (--binary includes them).\n",
-               result.binaryLeftAlone);
+  PrintText(gOutput.report, "%" PRIu32 " binary files left alone (--binary includes them).\n",
+            result.binaryLeftAlone);
 }
 
 bool UseColors(ColorWhen when) {
@@ -165,8 +164,8 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   if (progress) StopProgressLine();
   if (result.rootError != 0) {
     ReleaseInterrupts();
-    std::fprintf(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
-                 DescribeSystemError(result.rootError).c_str());
+    PrintText(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
+              DescribeSystemError(result.rootError).c_str());
     return 2;
   }
   if (!options.quiet) PrintReport(result);
@@ -174,9 +173,9 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   const int interrupted = InterruptExitStatus();
   ReleaseInterrupts();
   if (interrupted != 0) {
-    std::fprintf(stderr,
-                 "vornalt-cli: interrupted: the files being written were finished and no other "
-                 "file was started\n");
+    PrintText(stderr,
+              "vornalt-cli: interrupted: the files being written were finished and no other "
+              "file was started\n");
     return interrupted;
   }
   return result.problems == 0 ? 0 : 1;
@@ -185,14 +184,15 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Utf8Console console;
   CliOptions options;
   const ParseResult parsed = ParseCommandLine(std::span<const char* const>(argv, argc), options);
   switch (parsed.status) {
     case ParseStatus::Help:
-      std::printf("%s\n%s", kUsageLine, kHelp);
+      PrintText(stdout, "%s\n%s", kUsageLine, kHelp);
       return 0;
     case ParseStatus::Version:
-      std::printf("vornalt-cli %s\n", QM_VERSION);
+      PrintText(stdout, "vornalt-cli %s\n", QM_VERSION);
       return 0;
     case ParseStatus::Usage:
       return UsageError(parsed.message);
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   JobInputs inputs;
   const std::string error = PrepareJob(options, inputs);
   if (!error.empty()) {
-    std::fprintf(stderr, "vornalt-cli: %s\n", error.c_str());
+    PrintText(stderr, "vornalt-cli: %s\n", error.c_str());
     return 2;
   }
   return RunJob(options, inputs);

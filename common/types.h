@@ -20,10 +20,11 @@ inline constexpr char kPathSeparator = '/';
 
 // The longest path, in bytes, that the careful job of the command line and
 // the Linux desktop program takes, measured in full from the root of the file
-// system: the system's own limit, PATH_MAX on Linux. (The Windows program
-// keeps kPathChars.)
+// system: the system's own limit, PATH_MAX on Linux, 32,767 for the wide
+// calls on Windows (counted here in bytes of UTF-8, never fewer than the
+// system's UTF-16 units). The Windows program keeps kPathChars.
 #if defined(_WIN32)
-inline constexpr uint32_t kLongPathChars = kPathChars;
+inline constexpr uint32_t kLongPathChars = 32767;
 #else
 inline constexpr uint32_t kLongPathChars = 4096;
 #endif

@@ -97,7 +97,7 @@ SystemError NativeFolder::OpenRoot(std::string path, NativeFolder& root) {
   const int descriptor = open(path.c_str(), kFolderFlags);
   FileIdentity identity;
   if (const SystemError error = IdentityOf(descriptor, identity)) return error;
-  root.Hold(std::move(path), identity, descriptor);
+  root.Hold(std::move(path), {}, identity, descriptor);
   return 0;
 }
 
@@ -108,7 +108,7 @@ SystemError NativeFolder::OpenSubfolder(std::string_view name, bool followLink,
       openat(descriptor_, text.c_str(), kFolderFlags | (followLink ? 0 : O_NOFOLLOW));
   FileIdentity identity;
   if (const SystemError error = IdentityOf(descriptor, identity)) return error;
-  subfolder.Hold(path_ + text + '/', identity, descriptor);
+  subfolder.Hold(path_ + text + '/', {}, identity, descriptor);
   return 0;
 }
 
