@@ -69,6 +69,19 @@ TEST(NamesWin32, UnicodeNamesAreListedMatchedOpenedAndPrintedInUtf8) {
   }
 }
 
+// Under the UTF-8 code page only ASCII letters fold: CAFé finds café and
+// Café, not CAFÉ, and no byte of one character stands for another.
+TEST(NamesWin32, IgnoringCaseFoldsAsciiLettersOnly) {
+  TempFolder work;
+  const std::wstring tree = work.path + L"\\tree";
+  MakeFolder(tree);
+  WriteAll(tree + L"\\a.txt", "caf\xC3\xA9 Caf\xC3\xA9 CAF\xC3\x89 caf\xC3\xA8");
+  const CliExeRun run = RunCliExe(L"-i CAF\u00E9 x \"" + tree + L"\"", work.path);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, Report(1, 2, 1));
+  EXPECT_EQ(ReadAll(tree + L"\\a.txt"), "x x CAF\xC3\x89 caf\xC3\xA8");
+}
+
 // Folders of 60 characters, nine deep: the file's path is well past 260
 // characters, and its name is Japanese.
 TEST(NamesWin32, FilesPastTheWindowsPathLimitAreProcessed) {
@@ -100,10 +113,7 @@ TEST(NamesWin32, FilesPastTheWindowsPathLimitAreProcessed) {
 
 // Runs vornalt-cli.exe on this process's console, its output shown there.
 int RunOnConsole(std::wstring arguments) {
-  std::vector<wchar_t> program(32768);
-  const DWORD length = GetModuleFileNameW(nullptr, program.data(), 32768);
-  const std::wstring self(program.data(), length);
-  std::wstring command = L"\"" + self.substr(0, self.rfind(L'\\') + 1) + L"vornalt-cli.exe\" ";
+  std::wstring command = L"\"" + ProgramFolder() + L"vornalt-cli.exe\" ";
   command += arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -155,6 +165,37 @@ TEST(NamesWin32, OnAConsoleNamesShowAsTheyAreAndTheCodePageIsPutBack) {
         << Utf8FromWide(screen);
   }
   EXPECT_NE(screen.find(L"2 files found."), std::wstring::npos) << Utf8FromWide(screen);
+}
+
+// The manifest of the program at path (RT_MANIFEST, 24), read as data.
+std::string ManifestOf(const std::wstring& program) {
+  const HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  std::string manifest;
+  if (const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    if (bytes != nullptr) manifest.assign(bytes, SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return manifest;
+}
+
+// vornalt-cli.exe alone asks for the UTF-8 code page and long paths;
+// vornalt.exe keeps the ANSI code page and its 260 characters.
+TEST(NamesWin32, OnlyVornaltCliAsksForUtf8AndLongPaths) {
+  const std::string cli = ManifestOf(ProgramFolder() + L"vornalt-cli.exe");
+  EXPECT_NE(cli.find("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                     "WindowsSettings\">UTF-8</activeCodePage>"),
+            std::string::npos)
+      << cli;
+  EXPECT_NE(cli.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                     "WindowsSettings\">true</longPathAware>"),
+            std::string::npos)
+      << cli;
+  const std::string gui = ManifestOf(ProgramFolder() + L"vornalt.exe");
+  ASSERT_NE(gui.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_EQ(gui.find("activeCodePage"), std::string::npos);
+  EXPECT_EQ(gui.find("longPathAware"), std::string::npos);
 }
 
 }  // namespace

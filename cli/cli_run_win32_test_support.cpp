@@ -6,13 +6,6 @@
 
 namespace {
 
-std::wstring ProgramFolder() {
-  std::vector<wchar_t> path(32768);
-  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  const std::wstring file(path.data(), length);
-  return file.substr(0, file.rfind(L'\\') + 1);
-}
-
 HANDLE InheritableFile(const std::wstring& path) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(Long(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_ALWAYS,
@@ -40,6 +33,13 @@ void RemoveTree(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::wstring ProgramFolder() {
+  std::vector<wchar_t> path(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring file(path.data(), length);
+  return file.substr(0, file.rfind(L'\\') + 1);
+}
 
 std::wstring Long(const std::wstring& path) {
   return L"\\\\?\\" + path;

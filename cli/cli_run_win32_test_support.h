@@ -9,6 +9,10 @@
 // The path in the "\\?\" form for the wide calls (path is absolute).
 std::wstring Long(const std::wstring& path);
 
+// The folder of the test, where vornalt-cli.exe and vornalt.exe are built,
+// ending in a backslash.
+std::wstring ProgramFolder();
+
 std::string ReadAll(const std::wstring& path);
 void WriteAll(const std::wstring& path, const std::string& bytes);
 bool MakeFolder(const std::wstring& path);
