@@ -52,7 +52,7 @@ void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
                    uint32_t& replacements) {
   JobOptions options;
   options.root = Text(path);
-  options.mask = Text(mask);
+  options.masks = {Text(mask)};
   options.find = Text(find);
   options.replace = Text(replace);
   options.caseSensitive = casesensitive != 0;

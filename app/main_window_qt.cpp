@@ -103,7 +103,7 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
     }
     case Kind::LineEdit: {
       auto* box = new QLineEdit(parent);
-      LimitTextBytes(box, kPathChars);
+      LimitTextBytes(box, control.id == IDC_PATH ? kFolderChars : kPathChars);
       return box;
     }
     case Kind::CheckBox:
@@ -221,7 +221,7 @@ void MainWindow::OnBrowse() {
   ReturnFromModal();
   if (folder.isEmpty()) return;
   const QByteArray bytes = QFile::encodeName(folder);
-  if (bytes.size() > static_cast<qsizetype>(kPathChars)) return;
+  if (bytes.size() > static_cast<qsizetype>(kFolderChars)) return;
   TextAssign(std::span<const char>(bytes.constData(), bytes.size() + 1), settings_.path);
   static_cast<QLineEdit*>(Control(IDC_PATH))->setText(folder);
 }

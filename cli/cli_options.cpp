@@ -15,6 +15,7 @@ enum class OptionId : uint8_t {
   FindFile,
   ReplaceFile,
   Mask,
+  Exclude,
   Recursive,
   FollowLinks,
   IgnoreCase,
@@ -31,6 +32,7 @@ enum class OptionId : uint8_t {
   NoJournal,
   Durable,
   JournalLimit,
+  Binary,
   Help,
   Version,
 };
@@ -46,6 +48,7 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::FindFile, '\0', "find-file", true},
     KnownOption{OptionId::ReplaceFile, '\0', "replace-file", true},
     KnownOption{OptionId::Mask, 'm', "mask", true},
+    KnownOption{OptionId::Exclude, 'x', "exclude", true},
     KnownOption{OptionId::Recursive, 'r', "recursive", false},
     KnownOption{OptionId::FollowLinks, 'L', "follow", false},
     KnownOption{OptionId::IgnoreCase, 'i', "ignore-case", false},
@@ -62,6 +65,7 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::NoJournal, '\0', "no-journal", false},
     KnownOption{OptionId::Durable, '\0', "durable", false},
     KnownOption{OptionId::JournalLimit, '\0', "journal-limit", true},
+    KnownOption{OptionId::Binary, '\0', "binary", false},
     KnownOption{OptionId::Help, '\0', "help", false},
     KnownOption{OptionId::Version, '\0', "version", false},
 };
@@ -206,7 +210,10 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       options.replaceFile = value;
       break;
     case OptionId::Mask:
-      options.mask = value;
+      options.masks.emplace_back(value);
+      break;
+    case OptionId::Exclude:
+      options.excludes.emplace_back(value);
       break;
     case OptionId::Recursive:
       options.recursive = true;
@@ -231,6 +238,9 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
       break;
     case OptionId::Preview:
       options.preview = true;
+      break;
+    case OptionId::Binary:
+      options.binary = true;
       break;
     case OptionId::Color:
       if (!ParseColor(value, options.color)) {

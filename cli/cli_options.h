@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "journal/journal_limit.h"
 
@@ -23,8 +24,9 @@ struct CliOptions {
   std::string_view path;
   const char* findFile = nullptr;  // --find-file: the find block is this file's bytes
   const char* replaceFile = nullptr;
-  std::string_view mask = "*.*";
-  uint32_t jobs = 0;  // 0: one per core
+  std::vector<std::string_view> masks;     // -m: a file is processed when any matches; none: *.*
+  std::vector<std::string_view> excludes;  // -x: files and folders whose name matches are left out
+  uint32_t jobs = 0;                       // 0: one per core
   bool recursive = false;
   bool followLinks = false;  // -L: enter symbolic links (reparse points) inside the tree
   bool ignoreCase = false;
@@ -33,6 +35,7 @@ struct CliOptions {
   bool quiet = false;
   bool verbose = false;
   bool preview = false;  // -p: print the job's changes as a patch, write nothing
+  bool binary = false;   // --binary: search files holding a NUL byte whole
   ColorWhen color = ColorWhen::Auto;
   CliAction action = CliAction::Replace;
   uint64_t undoNumber = 0;    // --undo N; 0: the last job not taken back

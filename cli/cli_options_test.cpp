@@ -19,7 +19,17 @@ std::string DescribeJournal(const CliOptions& o) {
   return text;
 }
 
-// Every field of the record in one line, so that a case states all of it.
+std::string Joined(const std::vector<std::string_view>& texts) {
+  std::string joined;
+  for (const std::string_view text : texts) {
+    if (!joined.empty()) joined += ',';
+    joined += text;
+  }
+  return joined;
+}
+
+// Every field of the record in one line, so that a case states all of it
+// (the exclusions only when there are any).
 std::string Describe(const CliOptions& o) {
   std::string flags;
   if (o.recursive) flags += 'r';
@@ -29,10 +39,14 @@ std::string Describe(const CliOptions& o) {
   if (o.escapes) flags += 'e';
   if (o.quiet) flags += 'q';
   if (o.verbose) flags += 'v';
-  return "find=" + std::string(o.find) + " replace=" + std::string(o.replace) +
-         " path=" + std::string(o.path) + " ff=" + (o.findFile ? o.findFile : "-") +
-         " rf=" + (o.replaceFile ? o.replaceFile : "-") + " mask=" + std::string(o.mask) +
-         " jobs=" + std::to_string(o.jobs) + " flags=" + flags + DescribeJournal(o);
+  if (o.binary) flags += 'B';
+  const std::string masks = o.masks.empty() ? "*.*" : Joined(o.masks);
+  std::string text = "find=" + std::string(o.find) + " replace=" + std::string(o.replace) +
+                     " path=" + std::string(o.path) + " ff=" + (o.findFile ? o.findFile : "-") +
+                     " rf=" + (o.replaceFile ? o.replaceFile : "-") + " mask=" + masks +
+                     " jobs=" + std::to_string(o.jobs) + " flags=" + flags;
+  if (!o.excludes.empty()) text += " exclude=" + Joined(o.excludes);
+  return text + DescribeJournal(o);
 }
 
 struct ParseCase {
@@ -76,7 +90,7 @@ const ParseCase kCases[] = {
     {{"-", "b", "p"}, ParseStatus::Run, "find=- replace=b path=p ff=- rf=- mask=*.* jobs=0 flags="},
     {{"a", "b", "p", "--help"}, ParseStatus::Help, ""},
     {{"--version", "-x"}, ParseStatus::Version, ""},
-    {{"-x", "--help"}, ParseStatus::Usage, "unknown option '-x'"},
+    {{"-y", "--help"}, ParseStatus::Usage, "unknown option '-y'"},
     {{"--bogus", "a", "b", "p"}, ParseStatus::Usage, "unknown option '--bogus'"},
     {{"-rX", "a", "b", "p"}, ParseStatus::Usage, "unknown option '-X'"},
     {{"--recursive=yes", "a", "b", "p"}, ParseStatus::Usage, "option '--recursive' takes no value"},
@@ -154,6 +168,19 @@ const ParseCase kCases[] = {
     {{"--undo", "--history"},
      ParseStatus::Usage,
      "--undo, --history and --forget exclude each other"},
+    {{"-m", "*.c", "a", "-m*.h", "b", "--mask=Makefile", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.c,*.h,Makefile jobs=0 flags="},
+    {{"-x", "node_modules", "--exclude=*.min.js", "-rxbuild", "a", "b", "p", "--exclude", ""},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.* jobs=0 flags=r exclude=node_modules,*.min.js,"
+     "build,"},
+    {{"--binary", "-m", "*.bin", "-x", "*.gz", "a", "b", "p"},
+     ParseStatus::Run,
+     "find=a replace=b path=p ff=- rf=- mask=*.bin jobs=0 flags=B exclude=*.gz"},
+    {{"--binary=yes", "a", "b", "p"}, ParseStatus::Usage, "option '--binary' takes no value"},
+    {{"a", "b", "p", "-x"}, ParseStatus::Usage, "option '-x' needs a value"},
+    {{"a", "b", "p", "--exclude"}, ParseStatus::Usage, "option '--exclude' needs a value"},
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) {
@@ -186,7 +213,7 @@ TEST(ParseCommandLine, FieldsPointIntoTheCallersArguments) {
                                       "--replace-file", "r",     "p"};
   CliOptions options;
   ASSERT_EQ(ParseCommandLine(argv, options).status, ParseStatus::Run);
-  EXPECT_EQ(options.mask.data(), argv[1] + 2);
+  EXPECT_EQ(options.masks.at(0).data(), argv[1] + 2);
   EXPECT_EQ(options.findFile, argv[2] + 12);
   EXPECT_EQ(options.replaceFile, argv[4]);
   EXPECT_EQ(options.path.data(), argv[5]);

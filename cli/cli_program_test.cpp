@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
+#include "common/types.h"
 #include "engine/replace_reference.h"
 
 namespace {
@@ -45,7 +46,10 @@ const ExitCase kExitCases[] = {
     {{"-m", "sub/*.txt", "hello", "bye", "@"}, 2, "", "cannot hold a path separator"},
     {{"hello", "bye", "@/missing"}, 2, "", "vornalt-cli: '@/missing': no such folder\n"},
     {{"hello", "bye", "@/a.txt"}, 2, "", "vornalt-cli: '@/a.txt' is not a folder\n"},
-    {{"hello", "bye", "@/" + std::string(300, 'x')}, 2, "", "PATH is longer than 259 characters"},
+    {{"hello", "bye", "@/" + std::string(kLongPathChars, 'x')},
+     2,
+     "",
+     "PATH is longer than " + std::to_string(kLongPathChars - 1) + " characters"},
     {{"-e", "hel\\x00lo", "bye", "@"}, 2, "", "holds a NUL byte: it could never match"},
     {{"--find-file", "@/.blocks/nul.bin", "bye", "@"},
      2,
@@ -111,9 +115,10 @@ TEST(Help, GoesToStdoutAndNamesEveryOption) {
   const CliRun run = RunCli({"--help"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.err, "");
-  for (const char* option : {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask",
-                             "--recursive", "--ignore-case", "--dry-run", "--jobs", "--escapes",
-                             "--find-file", "--replace-file", "--quiet", "--verbose"}) {
+  for (const char* option :
+       {"Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH", "--mask", "--recursive", "--ignore-case",
+        "--dry-run", "--jobs", "--escapes", "--find-file", "--replace-file", "--quiet", "--verbose",
+        "--exclude", "--binary", "UTF-8 character"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }
@@ -167,12 +172,17 @@ TEST(GeneratedTree, OneJobAndFourJobsGiveTheSameBytesAndCounts) {
 
   uint32_t replacements = 0;
   uint32_t changed = 0;
+  uint32_t binaries = 0;
   const auto afterOne = Snapshot(work.root / "one");
   const auto afterFour = Snapshot(work.root / "four");
   ASSERT_EQ(afterOne.size(), before.size());
   for (const auto& [name, old] : before) {
+    // Files holding a NUL byte are binary: found, and left alone.
+    const bool binary = old.bytes.find('\0') != std::string::npos;
+    binaries += binary;
     uint32_t count = 0;
-    const std::string expected = ReferenceReplace(old.bytes, kNeedle, "Pin\r\n", count);
+    const std::string expected =
+        binary ? old.bytes : ReferenceReplace(old.bytes, kNeedle, "Pin\r\n", count);
     EXPECT_EQ(afterOne.at(name).bytes, expected) << name;
     EXPECT_EQ(afterFour.at(name).bytes, expected) << name;
     if (count == 0) {
@@ -183,7 +193,9 @@ TEST(GeneratedTree, OneJobAndFourJobsGiveTheSameBytesAndCounts) {
     changed += count > 0;
   }
   EXPECT_GT(changed, 20u);
-  EXPECT_EQ(one.out, Report(static_cast<uint32_t>(before.size()), replacements, changed));
+  EXPECT_GT(binaries, 10u);
+  EXPECT_EQ(one.out, Report(static_cast<uint32_t>(before.size()), replacements, changed) +
+                         BinaryLine(binaries));
 }
 
 TEST(GeneratedTree, DryRunCountsButWritesNothing) {

@@ -1,6 +1,7 @@
 #include "cli/cli_run_test_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,8 @@ TempDir::~TempDir() {
     }
   }
   fs::remove_all(root, ignored);
+  // Paths over the system's limit defeat remove_all; rm works folder by folder.
+  if (fs::exists(root, ignored)) std::system(("rm -rf '" + root.string() + "'").c_str());
 }
 
 std::map<std::string, FileState> Snapshot(const fs::path& root) {
@@ -70,6 +73,9 @@ namespace {
   dup2(err, STDERR_FILENO);
   setenv("XDG_STATE_HOME", (outPath.parent_path() / "state").c_str(), 1);
   for (const std::string& variable : setting.environment) putenv(strdup(variable.c_str()));
+  if (!setting.directory.empty() && chdir(setting.directory.c_str()) != 0) _exit(125);
+  const rlimit files{setting.openFiles, setting.openFiles};
+  if (setting.openFiles != 0 && setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(124);
   if (setting.user != 0 && (setgid(setting.user) != 0 || setuid(setting.user) != 0)) _exit(126);
   std::vector<char*> argv{const_cast<char*>(VORNALT_CLI)};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -98,4 +104,32 @@ CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting) {
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed) {
   return std::to_string(found) + " files found.\n" + std::to_string(replacements) +
          " replacements in " + std::to_string(changed) + " files.\n";
+}
+
+std::string BinaryLine(uint32_t leftAlone) {
+  if (leftAlone == 0) return {};
+  return std::to_string(leftAlone) + " binary files left alone (--binary includes them).\n";
+}
+
+// Each folder's name takes what is left but enough for the ones after it;
+// the file's name takes the rest (at most 255 bytes). Empty on failure.
+std::string WriteDeepFile(const fs::path& root, size_t length, const std::string& bytes) {
+  const std::string full = fs::canonical(root).string();
+  std::string relative;
+  int folder = open(full.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (length - full.size() - relative.size() > 256) {
+    const std::string name(std::min<size_t>(200, length - full.size() - relative.size() - 60), 'd');
+    mkdirat(folder, name.c_str(), 0755);
+    const int inner = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = inner;
+    relative += "/" + name;
+  }
+  const std::string name(length - full.size() - relative.size() - 1, 'f');
+  const int file = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool written =
+      write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(file);
+  close(folder);
+  return written ? root.string() + relative + "/" + name : "";
 }

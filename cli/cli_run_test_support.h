@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
 
-// A fresh folder under the temp directory, removed with everything in it.
+// A fresh folder under the temp directory, removed with everything in it,
+// however deep.
 struct TempDir {
   fs::path root;
   TempDir();
@@ -44,6 +45,8 @@ struct CliRun {
 struct CliSetting {
   std::vector<std::string> environment;  // NAME=VALUE added to the program's
   uid_t user = 0;                        // run as this user when not 0
+  fs::path directory;                    // run in this folder when not empty
+  uint64_t openFiles = 0;                // at most this many open files when not 0
 };
 
 // Output goes to files, not pipes, so that no amount of it can block the
@@ -52,3 +55,11 @@ struct CliSetting {
 CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {});
 
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed);
+// The report's line for binary files left alone: "" when there are none.
+std::string BinaryLine(uint32_t leftAlone);
+
+// Writes bytes to a new file below root whose path, in full from "/", is
+// length bytes long: through folders of long names, each made inside the
+// last, since no path that long can be handed to the system. Returns the
+// file's path from root as given, or "" when it could not be written.
+std::string WriteDeepFile(const fs::path& root, size_t length, const std::string& bytes);

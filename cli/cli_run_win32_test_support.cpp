@@ -2,72 +2,108 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace {
 
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, length);
-  return folder.substr(0, folder.rfind('\\') + 1);
-}
-
-HANDLE InheritableFile(const std::string& path) {
+HANDLE InheritableFile(const std::wstring& path) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_ALWAYS,
+  return CreateFileW(Long(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::atomic<int> gFolders{0};
+// Depth first, through the long form, so that no path is too long to go.
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Long(path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring inner = path + L"\\" + name;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveTree(inner);
+      } else {
+        DeleteFileW(Long(inner).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(Long(path).c_str());
+}
 
 }  // namespace
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::wstring ProgramFolder() {
+  std::vector<wchar_t> path(32768);
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  const std::wstring file(path.data(), length);
+  return file.substr(0, file.rfind(L'\\') + 1);
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+std::wstring Long(const std::wstring& path) {
+  return L"\\\\?\\" + path;
+}
+
+std::string ReadAll(const std::wstring& path) {
+  const HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(cannot be read)";
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes) {
+  const HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+bool MakeFolder(const std::wstring& path) {
+  return CreateDirectoryW(Long(path).c_str(), nullptr) != 0;
 }
 
 TempFolder::TempFolder() {
-  char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
-  path = base;
-  path.append("qm-cli-").append(std::to_string(GetCurrentProcessId()));
-  path.append("-").append(std::to_string(gFolders++));
-  CreateDirectoryA(path.c_str(), nullptr);
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  path = std::wstring(base, length) + L"qm-cli-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(GetTickCount());
+  MakeFolder(path);
 }
 
 TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
+  RemoveTree(path);
 }
 
-int RunCli(const std::string& arguments, const std::string& out, const std::string& err) {
-  std::string command = "\"";
-  command.append(ProgramFolder()).append("vornalt-cli.exe\" ").append(arguments);
-  STARTUPINFOA startup{};
+CliExeRun RunCliExe(const std::wstring& arguments, const std::wstring& folder) {
+  std::wstring command = L"\"" + ProgramFolder() + L"vornalt-cli.exe\" " + arguments;
+  const std::wstring out = folder + L"\\out.txt";
+  const std::wstring err = folder + L"\\err.txt";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = InheritableFile(out);
   startup.hStdError = InheritableFile(err);
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
-  if (!started) return -1;
+  if (!started) return {-1, "", ""};
   WaitForSingleObject(process.hProcess, 60000);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  CliExeRun run{static_cast<int>(code), ReadAll(out), ReadAll(err)};
+  DeleteFileW(Long(out).c_str());
+  DeleteFileW(Long(err).c_str());
+  return run;
 }

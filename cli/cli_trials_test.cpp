@@ -12,6 +12,7 @@
 
 #include "cli/cli_run_test_support.h"
 #include "cli/trial_test_support.h"
+#include "common/types.h"
 #include "engine/replace_reference.h"
 
 namespace {
@@ -281,9 +282,7 @@ TEST(Reports, AnUnreadableFolderIsNamedAndAnUnreadableRootIsBadUsage) {
 
 TEST(Reports, APathOverTheLimitIsNamed) {
   TempDir tree;
-  fs::path deep = tree.root;
-  while (deep.string().size() < 300) deep /= std::string(40, 'd');
-  WriteBytes(deep / "a.txt", "foo\n");
+  ASSERT_NE(WriteDeepFile(tree.root, kLongPathChars + 1, "foo\n"), "");
   WriteBytes(tree.root / "near.txt", "foo\n");
   const CliRun run = RunCli({"-r", "foo", "bar", tree.root.string()});
   EXPECT_EQ(run.exitCode, 1) << run.err;

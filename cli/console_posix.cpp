@@ -19,3 +19,10 @@ PathKind ProbePath(const char* path) {
   if (stat(path, &info) != 0) return PathKind::Missing;
   return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
 }
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+void WriteText(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}

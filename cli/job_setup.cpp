@@ -1,12 +1,12 @@
 #include "cli/job_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/validate.h"
 #include "cli/console.h"
 #include "cli/escapes.h"
-#include "common/text.h"
 
 namespace {
 
@@ -51,24 +51,47 @@ std::string TakeBlock(const char* fileName, std::string_view typed, bool escapes
   return {};
 }
 
-// The dialog's own check decides which input is missing, in its order and words.
+// The dialog's own check decides which input is missing, in its order and
+// words; an empty mask among several is missing as well.
 std::string CheckPresent(const CliOptions& options, const JobInputs& inputs) {
+  const auto empty = [](std::string_view text) { return text.empty(); };
   Settings present{};
   present.find[0] = inputs.find.empty() ? '\0' : 'x';
   present.path[0] = options.path.empty() ? '\0' : 'x';
-  present.mask[0] = options.mask.empty() ? '\0' : 'x';
+  present.mask[0] = std::any_of(options.masks.begin(), options.masks.end(), empty) ? '\0' : 'x';
   const ValidationResult result = ValidateInputs(present);
   return result.ok ? std::string() : result.message;
 }
 
-// The walk appends a separator to the folder, so that must fit as well.
-std::string CopyPath(std::string_view path, char (&buffer)[kPathCapacity]) {
-  const bool endsInSeparator = path.back() == kPathSeparator;
-  if (path.size() + (endsInSeparator ? 0 : 1) > kPathChars) {
-    return "PATH is longer than " + std::to_string(kPathChars - 1) + " characters";
+// Masks and exclusions are matched against names, never against paths.
+std::string CheckPattern(std::string_view pattern, const char* what) {
+  if (pattern.find_first_of(kSeparators) != std::string_view::npos) {
+    return std::string(what) + " names files, not folders: it cannot hold a path separator";
   }
-  TextAssign({path.data(), path.size()}, buffer);
-  switch (ProbePath(buffer)) {
+  if (pattern.size() > kPathChars) {
+    return std::string(what) + " is longer than " + std::to_string(kPathChars) + " characters";
+  }
+  return {};
+}
+
+// Every pattern checked, and copied; none given makes the default.
+std::string TakePatterns(const std::vector<std::string_view>& given, const char* what,
+                         std::vector<std::string>& patterns) {
+  for (const std::string_view pattern : given) {
+    const std::string error = CheckPattern(pattern, what);
+    if (!error.empty()) return error;
+    patterns.emplace_back(pattern);
+  }
+  return {};
+}
+
+// The walk appends a separator to the folder, so that must fit as well.
+std::string CheckPath(std::string_view path) {
+  const bool endsInSeparator = path.back() == kPathSeparator;
+  if (path.size() + (endsInSeparator ? 0 : 1) > kLongPathChars) {
+    return "PATH is longer than " + std::to_string(kLongPathChars - 1) + " characters";
+  }
+  switch (ProbePath(std::string(path).c_str())) {
     case PathKind::Missing:
       return Quoted(path) + ": no such folder";
     case PathKind::Other:
@@ -91,15 +114,16 @@ std::string PrepareJob(const CliOptions& options, JobInputs& inputs) {
   if (error.empty()) error = CheckPresent(options, inputs);
   if (!error.empty()) return error;
   if (inputs.find.find('\0') != std::string::npos) {
-    return "the find block holds a NUL byte: it could never match, since files are searched "
-           "only up to their first NUL byte";
+    return "the find block holds a NUL byte: it could never match, since text files hold none "
+           "and binary files (--binary) are searched for blocks without one";
   }
-  if (options.mask.find_first_of(kSeparators) != std::string_view::npos) {
-    return "the mask names files, not folders: it cannot hold a path separator";
+  error = TakePatterns(options.masks, "the mask", inputs.masks);
+  if (inputs.masks.empty()) inputs.masks.emplace_back("*.*");
+  if (error.empty()) error = TakePatterns(options.excludes, "an exclusion", inputs.excludes);
+  if (std::find(inputs.excludes.begin(), inputs.excludes.end(), "") != inputs.excludes.end()) {
+    error = "an exclusion (-x) is empty";
   }
-  if (options.mask.size() > kPathChars) {
-    return "the mask is longer than " + std::to_string(kPathChars) + " characters";
-  }
-  TextAssign({options.mask.data(), options.mask.size()}, inputs.mask);
-  return CopyPath(options.path, inputs.path);
+  if (!error.empty()) return error;
+  inputs.path = options.path;
+  return CheckPath(options.path);
 }

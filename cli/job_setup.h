@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "common/types.h"
@@ -13,8 +14,9 @@ inline constexpr uint32_t kMaxBlockBytes = kTextChars;
 struct JobInputs {
   std::string find;
   std::string replace;
-  char path[kPathCapacity];
-  char mask[kPathCapacity];
+  std::string path;
+  std::vector<std::string> masks;     // at least one
+  std::vector<std::string> excludes;  // perhaps none
 };
 
 // Empty on success; otherwise the message that explains why the job cannot run.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cli/console.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
 #include "journal/job_journal.h"
@@ -21,10 +22,10 @@ void NameNotUndoable(std::string_view path) {
   const std::string name = SafeName(path);
   std::lock_guard guard(ConsoleLock());
   EraseProgressLine();
-  std::fprintf(stderr,
-               "vornalt-cli: %s: not undoable: its original is larger than the journal may "
-               "hold (--journal-limit)\n",
-               name.c_str());
+  PrintText(stderr,
+            "vornalt-cli: %s: not undoable: its original is larger than the journal may "
+            "hold (--journal-limit)\n",
+            name.c_str());
 }
 
 const char* StateWords(JobState state) {
@@ -70,12 +71,12 @@ std::string LocalTime(int64_t seconds) {
 
 int PrintHistory(const std::string& folder) {
   const std::vector<JobInfo> jobs = ListJobs(folder);
-  if (jobs.empty()) std::printf("The journal holds no job.\n");
+  if (jobs.empty()) PrintText(stdout, "The journal holds no job.\n");
   for (const JobInfo& job : jobs) {
-    std::printf("%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s -> %s\n", job.number,
-                LocalTime(job.begin.startedAt).c_str(), StateWords(job.state), job.filesChanged,
-                SafeName(job.begin.root).c_str(), ShortText(job.begin.find).c_str(),
-                ShortText(job.begin.replace).c_str());
+    PrintText(stdout, "%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s -> %s\n", job.number,
+              LocalTime(job.begin.startedAt).c_str(), StateWords(job.state), job.filesChanged,
+              SafeName(job.begin.root).c_str(), ShortText(job.begin.find).c_str(),
+              ShortText(job.begin.replace).c_str());
   }
   return 0;
 }
@@ -87,7 +88,7 @@ int Forget(const std::string& folder, uint64_t number) {
   for (uint64_t each : numbers) {
     const std::string problem = ForgetJob(folder, each);
     if (problem.empty()) continue;
-    std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
+    PrintText(stderr, "vornalt-cli: %s\n", problem.c_str());
     status = 1;
   }
   return status;
@@ -96,33 +97,33 @@ int Forget(const std::string& folder, uint64_t number) {
 void ReportUndoEvent(const UndoEvent& event, bool verbose) {
   const std::string name = SafeName(event.path);
   if (!event.restored) {
-    std::fprintf(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
-                 static_cast<int>(event.reason.size()), event.reason.data());
+    PrintText(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
+              static_cast<int>(event.reason.size()), event.reason.data());
   } else if (verbose) {
-    std::printf("%s: put back\n", name.c_str());
+    PrintText(stdout, "%s: put back\n", name.c_str());
   }
 }
 
 int ReportUndo(const UndoResult& result, uint64_t number, bool quiet) {
   switch (result.status) {
     case UndoStatus::Running:
-      std::fprintf(stderr, "vornalt-cli: job %" PRIu64 " is still running; it is not taken back\n",
-                   number);
+      PrintText(stderr, "vornalt-cli: job %" PRIu64 " is still running; it is not taken back\n",
+                number);
       return 1;
     case UndoStatus::AlreadyUndone:
-      std::fprintf(stderr, "vornalt-cli: job %" PRIu64 " was taken back already\n", number);
+      PrintText(stderr, "vornalt-cli: job %" PRIu64 " was taken back already\n", number);
       return 0;
     case UndoStatus::Unreadable:
-      std::fprintf(stderr, "vornalt-cli: job %" PRIu64 " is not in the journal\n", number);
+      PrintText(stderr, "vornalt-cli: job %" PRIu64 " is not in the journal\n", number);
       return 1;
     case UndoStatus::Done:
     case UndoStatus::Stopped:
       break;
   }
   if (!quiet) {
-    std::printf("Job %" PRIu64 "%s: %" PRIu32 " files put back, %" PRIu32 " left alone.\n", number,
-                result.status == UndoStatus::Stopped ? " partly taken back" : " taken back",
-                result.restored, result.leftAlone);
+    PrintText(stdout, "Job %" PRIu64 "%s: %" PRIu32 " files put back, %" PRIu32 " left alone.\n",
+              number, result.status == UndoStatus::Stopped ? " partly taken back" : " taken back",
+              result.restored, result.leftAlone);
   }
   const int interrupted = InterruptExitStatus();
   if (interrupted != 0) return interrupted;
@@ -135,7 +136,7 @@ int Undo(const CliOptions& options, const JournalPlace& place) {
     const std::vector<JobInfo> jobs = ListJobs(place.folder);
     const JobInfo* last = LastUndoable(jobs);
     if (last == nullptr) {
-      std::fprintf(stderr, "vornalt-cli: no job to take back\n");
+      PrintText(stderr, "vornalt-cli: no job to take back\n");
       return 1;
     }
     number = last->number;
@@ -166,8 +167,8 @@ void NameUnfinishedJobs(const std::string& folder) {
     const std::string undo = &job == last ? std::string("vornalt-cli --undo")
                                           : "vornalt-cli --undo " + std::to_string(job.number);
     const char* what = job.state == JobState::Unfinished ? "job" : "undo";
-    std::fprintf(stderr, "vornalt-cli: an earlier %s did not finish: %s takes it back\n", what,
-                 undo.c_str());
+    PrintText(stderr, "vornalt-cli: an earlier %s did not finish: %s takes it back\n", what,
+              undo.c_str());
   }
 }
 
@@ -186,8 +187,8 @@ void CliJournal::End(const JobResult& result) {
   if (!writer_) return;
   const SystemError error = EndJobJournal(*writer_, result, place_);
   if (error != 0) {
-    std::fprintf(stderr, "vornalt-cli: the end of the job cannot be recorded in the journal: %s\n",
-                 DescribeSystemError(error).c_str());
+    PrintText(stderr, "vornalt-cli: the end of the job cannot be recorded in the journal: %s\n",
+              DescribeSystemError(error).c_str());
   }
 }
 
@@ -195,7 +196,7 @@ int RunJournalAction(const CliOptions& options) {
   JournalPlace place;
   const std::string problem = OpenJournal(options, place);
   if (!problem.empty()) {
-    std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
+    PrintText(stderr, "vornalt-cli: %s\n", problem.c_str());
     return 2;
   }
   switch (options.action) {

@@ -20,7 +20,11 @@ struct JournalTrial {
   fs::path tree = work.root / "tree";
   fs::path state = work.root / "state";
 
-  CliSetting Setting() const { return {{"XDG_STATE_HOME=" + state.string()}, 0}; }
+  CliSetting Setting() const {
+    CliSetting setting;
+    setting.environment = {"XDG_STATE_HOME=" + state.string()};
+    return setting;
+  }
   CliRun Run(std::vector<std::string> args) const { return RunCli(args, Setting()); }
   CliRun Job(const std::string& find, const std::string& replace,
              std::vector<std::string> options = {}) const {

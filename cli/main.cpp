@@ -28,7 +28,10 @@ constexpr const char* kHelp =
     "the block occurs in it; other files are only read. Each file is processed\n"
     "once, whatever the number of names (hard links, followed links) that reach it.\n"
     "\n"
-    "  -m, --mask MASK         files to process, with wildcards * and ? (default *.*)\n"
+    "  -m, --mask MASK         files to process, with wildcards * and ? (default *.*);\n"
+    "                          repeat it for several masks: a file matching any of them\n"
+    "  -x, --exclude GLOB      leave out files and folders whose name matches GLOB\n"
+    "                          (same wildcards as the mask; repeatable)\n"
     "  -r, --recursive         include subfolders (except those whose name begins with .)\n"
     "  -L, --follow            follow symbolic links inside the tree (default: links are skipped)\n"
     "  -i, --ignore-case       compare letters without regard to case\n"
@@ -37,6 +40,8 @@ constexpr const char* kHelp =
     "                          unified diff, paths relative to PATH) on stdout and\n"
     "                          the report on stderr; apply it with 'git apply'\n"
     "      --color=WHEN        colour the preview: auto (on a terminal), always, never\n"
+    "      --binary            also process binary files (those holding a NUL byte),\n"
+    "                          searched whole; by default they are left alone\n"
     "  -j, --jobs N            process N files in parallel (default: one per core)\n"
     "  -e, --escapes           decode \\n \\r \\t \\\\ \\xHH in FIND and REPLACE\n"
     "      --find-file F       the find block is the whole content of file F\n"
@@ -51,7 +56,8 @@ constexpr const char* kHelp =
     "      --history           list the recorded jobs\n"
     "      --forget N|all      delete job N (or every job) from the journal\n"
     "  -q, --quiet             print no report\n"
-    "  -v, --verbose           print each changed file with its replacements\n"
+    "  -v, --verbose           print each changed file with its replacements, and each\n"
+    "                          binary file left alone\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
     "\n"
@@ -60,6 +66,10 @@ constexpr const char* kHelp =
     "Windows): each file's original before it is touched, then a hash of what was\n"
     "written. --undo puts back every file that still holds what the job wrote, and\n"
     "any file the job was writing when it was killed; the 20 most recent jobs are kept.\n"
+    "\n"
+    "In masks, * matches any run of characters and ? exactly one character (one\n"
+    "UTF-8 character; a byte that is not valid UTF-8 counts as one); letters match\n"
+    "regardless of case for ASCII letters only. *.* matches every name.\n"
     "\n"
     "Exit status: 0 when the job ran, 1 when a file or folder was left alone or put\n"
     "back (named on stderr with the reason), 2 for bad usage or an unreadable PATH,\n"
@@ -76,22 +86,24 @@ Output gOutput;
 // Names reach the terminal only through SafeName, so no name can drive it.
 void ReportEvent(const JobEvent& event) {
   const bool problem = IsProblem(event.outcome);
-  if (!problem && !(gOutput.verbose && event.outcome == FileOutcome::Rewritten)) return;
+  if (!problem && !(gOutput.verbose && event.outcome != FileOutcome::Unchanged)) return;
   const std::string name = SafeName(event.path);
   std::lock_guard guard(ConsoleLock());
   EraseProgressLine();
   if (problem) {
-    std::fprintf(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
-                 static_cast<int>(event.reason.size()), event.reason.data());
+    PrintText(stderr, "vornalt-cli: %s: %.*s\n", name.c_str(),
+              static_cast<int>(event.reason.size()), event.reason.data());
+  } else if (event.outcome == FileOutcome::Rewritten) {
+    PrintText(gOutput.report, "%s: %" PRIu32 " replacements\n", name.c_str(), event.replacements);
   } else {
-    std::fprintf(gOutput.report, "%s: %" PRIu32 " replacements\n", name.c_str(),
-                 event.replacements);
+    PrintText(gOutput.report, "%s: %.*s\n", name.c_str(), static_cast<int>(event.reason.size()),
+              event.reason.data());
   }
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "vornalt-cli: %s\n%sTry 'vornalt-cli --help' for more information.\n",
-               message.c_str(), kUsageLine);
+  PrintText(stderr, "vornalt-cli: %s\n%sTry 'vornalt-cli --help' for more information.\n",
+            message.c_str(), kUsageLine);
   return 2;
 }
 
@@ -103,22 +115,29 @@ uint32_t DefaultJobs() {
 JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   JobOptions job;
   job.root = inputs.path;
-  job.mask = inputs.mask;
+  job.masks = inputs.masks;
+  job.excludes = inputs.excludes;
   job.find = inputs.find;
   job.replace = inputs.replace;
   job.caseSensitive = !options.ignoreCase;
   job.recursive = options.recursive;
   job.followLinks = options.followLinks;
   job.dryRun = options.dryRun || options.preview;
+  job.binaryFiles = options.binary ? BinaryFiles::Whole : BinaryFiles::LeftAlone;
   job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
   job.stopRequest = &InterruptRequested();
   return job;
 }
 
-void PrintReport(const JobCounters& counters) {
+// Binary files left alone are counted as found; a line of their own says
+// how many there were, when there were any.
+void PrintReport(const JobResult& result) {
   char report[kReportCapacity];
-  FormatReport(counters, report, "\n");
-  std::fprintf(gOutput.report, "%s\n", report);
+  FormatReport(result.counters, report, "\n");
+  PrintText(gOutput.report, "%s\n", report);
+  if (result.binaryLeftAlone == 0) return;
+  PrintText(gOutput.report, "%" PRIu32 " binary files left alone (--binary includes them).\n",
+            result.binaryLeftAlone);
 }
 
 bool UseColors(ColorWhen when) {
@@ -149,7 +168,7 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   CliJournal journal;
   const std::string problem = Journaled(options) ? journal.Open(options, jobOptions) : "";
   if (!problem.empty()) {
-    std::fprintf(stderr, "vornalt-cli: %s\n", problem.c_str());
+    PrintText(stderr, "vornalt-cli: %s\n", problem.c_str());
     return 2;
   }
   ReplaceJob job(std::move(jobOptions), ReportEvent);
@@ -166,18 +185,18 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   journal.End(result);
   if (result.rootError != 0) {
     ReleaseInterrupts();
-    std::fprintf(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
-                 DescribeSystemError(result.rootError).c_str());
+    PrintText(stderr, "vornalt-cli: %s: cannot be read: %s\n", SafeName(inputs.path).c_str(),
+              DescribeSystemError(result.rootError).c_str());
     return 2;
   }
-  if (!options.quiet) PrintReport(result.counters);
+  if (!options.quiet) PrintReport(result);
   std::fflush(stdout);
   const int interrupted = InterruptExitStatus();
   ReleaseInterrupts();
   if (interrupted != 0) {
-    std::fprintf(stderr,
-                 "vornalt-cli: interrupted: the files being written were finished and no other "
-                 "file was started\n");
+    PrintText(stderr,
+              "vornalt-cli: interrupted: the files being written were finished and no other "
+              "file was started\n");
     return interrupted;
   }
   return result.problems == 0 ? 0 : 1;
@@ -186,14 +205,15 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Utf8Console console;
   CliOptions options;
   const ParseResult parsed = ParseCommandLine(std::span<const char* const>(argv, argc), options);
   switch (parsed.status) {
     case ParseStatus::Help:
-      std::printf("%s\n%s", kUsageLine, kHelp);
+      PrintText(stdout, "%s\n%s", kUsageLine, kHelp);
       return 0;
     case ParseStatus::Version:
-      std::printf("vornalt-cli %s\n", QM_VERSION);
+      PrintText(stdout, "vornalt-cli %s\n", QM_VERSION);
       return 0;
     case ParseStatus::Usage:
       return UsageError(parsed.message);
@@ -206,7 +226,7 @@ int main(int argc, char** argv) {
   JobInputs inputs;
   const std::string error = PrepareJob(options, inputs);
   if (!error.empty()) {
-    std::fprintf(stderr, "vornalt-cli: %s\n", error.c_str());
+    PrintText(stderr, "vornalt-cli: %s\n", error.c_str());
     return 2;
   }
   return RunJob(options, inputs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/console.h"
 #include "common/types.h"
 
 void PreviewOutput::Put(uint64_t order, std::string part) {
@@ -21,7 +22,7 @@ void PreviewOutput::Done(uint64_t order) {
   }
   for (auto first = ready_.begin(); first != ready_.end() && first->first == next_;
        first = ready_.begin()) {
-    std::fwrite(first->second.data(), 1, first->second.size(), out_);
+    WriteText(out_, first->second);
     ready_.erase(first);
     ++next_;
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
+#include "common/types.h"
 #include "engine/replace_reference.h"
 
 namespace {
@@ -526,7 +527,7 @@ const FormatCase kFormatCases[] = {
      "+++ b/with space.txt\t\n@@ -1 +1 @@\n-Needle\n+Pin\n"},
     {"a binary file's quoted name",
      {{"bin\tary.dat", "Needle\0"s}},
-     {"Needle", "Pin"},
+     {"--binary", "Needle", "Pin"},
      "Binary file \"a/bin\\tary.dat\" would change (1 replacements)\n"},
     {"case ignored, other files untouched",
      {{"f.txt", "NEEDLE\n"}, {"g.txt", "no\n"}},
@@ -722,16 +723,17 @@ std::vector<std::string> NamesInReport(const std::string& report, const fs::path
 
 TEST(GeneratedTree, FourJobsPrintTheBytesOfOneInTheWalksOrder) {
   TempDir work;
-  const fs::path job = work.root / "job";
+  const fs::path jobTree = work.root / "job";
   const fs::path tree = work.root / "tree";
   MakeTree(tree);
-  fs::copy(tree, job, fs::copy_options::recursive);
+  fs::copy(tree, jobTree, fs::copy_options::recursive);
   AgeFiles(tree);
   const auto before = Snapshot(tree);
 
-  const CliRun one = RunCli({"-p", "-v", "-r", "-j", "1", kNeedle, "Pin\n", tree.string()});
-  const CliRun four = RunCli({"-p", "-v", "-r", "-j", "4", kNeedle, "Pin\n", tree.string()});
-  const CliRun dry = RunCli({"-n", "-v", "-r", "-j", "1", kNeedle, "Pin\n", tree.string()});
+  const std::vector<std::string> job = {"--binary", "-v", "-r", kNeedle, "Pin\n"};
+  const CliRun one = RunCli(With({"-p", "-j", "1"}, With(job, {tree.string()})));
+  const CliRun four = RunCli(With({"-p", "-j", "4"}, With(job, {tree.string()})));
+  const CliRun dry = RunCli(With({"-n", "-j", "1"}, With(job, {tree.string()})));
   EXPECT_EQ(one.exitCode, 0) << one.err;
   EXPECT_EQ(four.exitCode, 0) << four.err;
   EXPECT_TRUE(one.out == four.out) << "-j 4 differs from -j 1";
@@ -740,14 +742,15 @@ TEST(GeneratedTree, FourJobsPrintTheBytesOfOneInTheWalksOrder) {
   EXPECT_EQ(PatchProblem(one.out), "");
   EXPECT_EQ(Snapshot(tree), before);
 
-  // Files with a NUL are one line each, with the job's count; the others apply.
+  // Files with a NUL are one line each, with the job's count (searched
+  // whole); the others apply.
   uint32_t found = 0;
   uint32_t replacements = 0;
   uint32_t changed = 0;
   uint32_t binaries = 0;
   for (const auto& [name, state] : before) {
     uint32_t count = 0;
-    ReferenceReplace(state.bytes, kNeedle, "Pin\n", count);
+    ReferenceReplace(state.bytes, kNeedle, "Pin\n", count, true);
     ++found;
     replacements += count;
     changed += count > 0;
@@ -768,7 +771,7 @@ TEST(GeneratedTree, FourJobsPrintTheBytesOfOneInTheWalksOrder) {
   EXPECT_EQ(dry.out.substr(dry.out.size() - Report(found, replacements, changed).size()),
             Report(found, replacements, changed));
 
-  const CliRun real = RunCli({"-r", kNeedle, "Pin\n", job.string()});
+  const CliRun real = RunCli({"--binary", "-r", kNeedle, "Pin\n", jobTree.string()});
   ASSERT_EQ(real.exitCode, 0) << real.err;
   const fs::path diff = work.root / "preview.diff";
   WriteBytes(diff, one.out);
@@ -776,13 +779,15 @@ TEST(GeneratedTree, FourJobsPrintTheBytesOfOneInTheWalksOrder) {
   EXPECT_EQ(git.exitCode, 0) << git.output;
   EXPECT_FALSE(AppliedLoosely(git.output)) << git.output;
   const auto applied = Contents(tree);
-  const auto expected = Contents(job);
+  const auto expected = Contents(jobTree);
   for (const auto& [name, state] : before) {
     const bool binary = state.bytes.find('\0') != std::string::npos;
     EXPECT_TRUE(applied.at(name) == (binary ? state.bytes : expected.at(name))) << name;
   }
 }
 
+// With --binary, searched whole: one line each, with the count past the NUL
+// bytes. Without it, left alone: only the text file is in the patch.
 TEST(Binary, AFileHoldingANulIsOneLineWithItsCount) {
   TempDir tree;
   WriteBytes(tree.root / "early.dat", "Needle and Needle\0 Needle"s);
@@ -791,14 +796,19 @@ TEST(Binary, AFileHoldingANulIsOneLineWithItsCount) {
   WriteBytes(tree.root / "text.txt", "Needle\n");
   AgeFiles(tree.root);
   const auto before = Snapshot(tree.root);
-  const CliRun run = RunCli({"-p", "Needle", "Pin", tree.root.string()});
+  const std::string textPart = Header("text.txt") + "@@ -1 +1 @@\n-Needle\n+Pin\n";
+  const CliRun run = RunCli({"-p", "--binary", "Needle", "Pin", tree.root.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, Report(4, 4, 3));
+  EXPECT_EQ(run.err, Report(4, 6, 4));
   const std::multiset<std::string> expected{
-      "Binary file a/early.dat would change (2 replacements)\n",
+      "Binary file a/early.dat would change (3 replacements)\n",
       "Binary file a/late.dat would change (1 replacements)\n",
-      Header("text.txt") + "@@ -1 +1 @@\n-Needle\n+Pin\n"};
+      "Binary file a/nul-first.dat would change (1 replacements)\n", textPart};
   EXPECT_EQ(FileParts(run.out), expected) << run.out;
+  const CliRun alone = RunCli({"-p", "Needle", "Pin", tree.root.string()});
+  EXPECT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_EQ(alone.err, Report(4, 1, 1) + BinaryLine(3));
+  EXPECT_EQ(alone.out, textPart);
   EXPECT_EQ(Snapshot(tree.root), before);
 }
 
@@ -832,9 +842,7 @@ TEST(Streams, TheReportGoesToStderrAndTheExitStatusIsTheDryRuns) {
 
 TEST(Streams, AFileLeftAloneGivesExitOneAndTheRestIsShown) {
   TempDir tree;
-  fs::path deep = tree.root;
-  while (deep.string().size() < 300) deep /= std::string(40, 'd');
-  WriteBytes(deep / "a.txt", "foo\n");
+  ASSERT_NE(WriteDeepFile(tree.root, kLongPathChars + 1, "foo\n"), "");
   WriteBytes(tree.root / "near.txt", "foo\n");
   const CliRun dry = RunCli({"-n", "-r", "foo", "bar", tree.root.string()});
   const CliRun preview = RunCli({"-p", "-r", "foo", "bar", tree.root.string()});

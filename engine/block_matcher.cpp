@@ -93,7 +93,7 @@ bool ScanForByte(const BlockSearch& s, size_t from, size_t& at) {
       at = i;
       return true;
     }
-    if (s.text[i] == 0) return false;
+    if (s.text[i] == 0 && !s.nulFree) return false;
   }
   const void* hit = std::memchr(s.text + near, byte, s.capacity - near);
   return AcceptHit(s, near, static_cast<const uint8_t*>(hit), at);
@@ -122,17 +122,16 @@ void FindBlockFolded(std::span<const char> pattern, std::span<const char> text, 
   });
 }
 
-// The text is cut at its first NUL once, so that no hit needs its gap
-// checked for one: with millions of occurrences that check would cost more
-// than the scan.
-uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<const char> text,
-                        OccurrenceVisitor visit, void* context) {
+// The text is cut at its first NUL once (unless NULs are searched too), so
+// that no hit needs its gap checked for one: with millions of occurrences
+// that check would cost more than the scan.
+uint32_t FindEveryBlockWith(const BlockScanners& scanners, const UpperTable* table,
+                            std::span<const char> pattern, std::span<const char> text, TextEnd end,
+                            OccurrenceVisitor visit, void* context) {
   BlockSearch s;
   if (!Prepare(pattern, text, 0, s)) return 0;
-  s.capacity = FirstNul(text.data(), s.capacity);
+  if (end == TextEnd::FirstNul) s.capacity = FirstNul(text.data(), s.capacity);
   s.nulFree = true;
-  const BlockScanners& scanners = Widest();
-  const UpperTable* table = folded ? &GetUpperTable() : nullptr;
   const auto next = [&](size_t from, size_t& at) {
     if (table != nullptr) return scanners.folded(s, *table, from, at);
     return s.p == 1 ? ScanForByte(s, from, at) : scanners.exact(s, from, at);
@@ -144,4 +143,10 @@ uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<co
     ++count;
   }
   return count;
+}
+
+uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<const char> text,
+                        OccurrenceVisitor visit, void* context, TextEnd end) {
+  return FindEveryBlockWith(Widest(), folded ? &GetUpperTable() : nullptr, pattern, text, end,
+                            visit, context);
 }

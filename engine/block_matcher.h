@@ -53,9 +53,15 @@ void FindBlockFolded(std::span<const char> pattern, std::span<const char> text, 
 // Told of each occurrence that FindEveryBlock finds, with its position.
 using OccurrenceVisitor = void (*)(void* context, uint32_t position);
 
+// Where FindEveryBlock's text ends: at its first NUL byte, as for every other
+// search here, or at the end of its buffer, NUL bytes being bytes like any
+// other (a binary file searched whole). The pattern ends at its first NUL
+// either way, so no occurrence holds one.
+enum class TextEnd : uint8_t { FirstNul, BufferEnd };
+
 // Every occurrence of pattern in text, left to right and never overlapping:
 // the answers of FindBlockExact (or, when folded, FindBlockFolded) searched
 // again from the end of each occurrence, with the search set up once. For
 // texts with millions of occurrences. Returns how many were found.
 uint32_t FindEveryBlock(bool folded, std::span<const char> pattern, std::span<const char> text,
-                        OccurrenceVisitor visit, void* context);
+                        OccurrenceVisitor visit, void* context, TextEnd end = TextEnd::FirstNul);

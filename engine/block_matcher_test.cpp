@@ -331,6 +331,104 @@ std::vector<uint32_t> EveryOccurrence(bool folded, const std::string& pattern,
   return positions;
 }
 
+// Every occurrence in the whole text, NUL bytes compared like any other byte
+// (through table when it is not null), written out plainly.
+std::vector<uint32_t> WholeTextReference(const UpperTable* table, const std::string& pattern,
+                                         const std::string& text) {
+  const auto key = [table](char c) {
+    const auto byte = static_cast<uint8_t>(c);
+    return table != nullptr ? table->upper[byte] : byte;
+  };
+  std::vector<uint32_t> positions;
+  for (size_t i = 0; i + pattern.size() <= text.size();) {
+    size_t j = 0;
+    while (j < pattern.size() && key(pattern[j]) == key(text[i + j])) ++j;
+    if (j < pattern.size()) {
+      ++i;
+      continue;
+    }
+    positions.push_back(static_cast<uint32_t>(i));
+    i += pattern.size();
+  }
+  return positions;
+}
+
+std::vector<uint32_t> EveryOccurrenceWith(const BlockScanners& scanners, const UpperTable* table,
+                                          const std::string& pattern, const std::string& text,
+                                          TextEnd end) {
+  const ExactBuffer p(pattern);
+  const ExactBuffer t(text);
+  std::vector<uint32_t> positions;
+  const uint32_t count = FindEveryBlockWith(
+      scanners, table, p.Span(), t.Span(), end,
+      [](void* context, uint32_t position) {
+        static_cast<std::vector<uint32_t>*>(context)->push_back(position);
+      },
+      &positions);
+  EXPECT_EQ(count, positions.size());
+  return positions;
+}
+
+struct WholeCase {
+  const char* what;
+  std::string pattern;
+  std::string text;
+  std::vector<uint32_t> upToNul;  // the occurrences before the first NUL
+  std::vector<uint32_t> whole;
+};
+
+const WholeCase kWholeCases[] = {
+    {"no NUL", "ab", "xabab", {1, 3}, {1, 3}},
+    {"NUL first", "ab", "\0ab"s, {}, {1}},
+    {"NUL between", "ab", "ab\0ab\0\0ab"s, {0}, {0, 3, 7}},
+    {"one byte after NULs", "E", "\0\0E\0E"s, {}, {2, 4}},
+    {"a NUL splits a candidate", "abc", "ab\0cabc"s, {}, {4}},
+    {"only NULs", "a", std::string(100, '\0'), {}, {}},
+    {"at the very end, far out", "ELF", std::string(70, '\0') + "ELF", {}, {70}},
+};
+
+TEST(FindEveryBlock, SearchesPastNulBytesOnlyWhenAsked) {
+  const auto& table = GetUpperTable();
+  for (const WholeCase& c : kWholeCases) {
+    for (const BlockScanners* scanners : RunnableBlockScanners()) {
+      for (const UpperTable* folding : {static_cast<const UpperTable*>(nullptr), &table}) {
+        EXPECT_EQ(EveryOccurrenceWith(*scanners, folding, c.pattern, c.text, TextEnd::FirstNul),
+                  c.upToNul)
+            << c.what;
+        EXPECT_EQ(EveryOccurrenceWith(*scanners, folding, c.pattern, c.text, TextEnd::BufferEnd),
+                  c.whole)
+            << c.what;
+      }
+    }
+  }
+}
+
+// Random texts full of NUL bytes, at every width, exact, folded and under a
+// folding that sends a byte to NUL (which then matches a NUL in the text).
+TEST(FindEveryBlock, SearchingPastNulBytesGivesTheReferenceAnswers) {
+  UpperTable odd = GetUpperTable();
+  odd.upper[static_cast<uint8_t>('@')] = 'A';
+  odd.upper[static_cast<uint8_t>('z')] = 0;
+  CompleteUpperTable(odd);
+  std::mt19937 random(99);
+  const std::string alphabet("abAz@\0\0"s);
+  for (int round = 0; round < 3000; ++round) {
+    std::string pattern(1 + random() % (round % 4 == 0 ? 2 : 40), 'a');
+    for (char& c : pattern) c = "abAz@"[random() % 5];
+    std::string text(random() % (round % 10 == 0 ? 3000 : 200), 'a');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    for (const UpperTable* folding : {static_cast<const UpperTable*>(nullptr), &GetUpperTable(),
+                                      static_cast<const UpperTable*>(&odd)}) {
+      const std::vector<uint32_t> expected = WholeTextReference(folding, pattern, text);
+      for (const BlockScanners* scanners : RunnableBlockScanners()) {
+        ASSERT_EQ(EveryOccurrenceWith(*scanners, folding, pattern, text, TextEnd::BufferEnd),
+                  expected)
+            << "round " << round;
+      }
+    }
+  }
+}
+
 // One search after another and the search for all of them agree, also when a
 // NUL ends the text midway.
 TEST(BlockMatcher, FindsEveryOccurrenceInALongText) {

@@ -17,7 +17,9 @@ struct BlockSearch {
   size_t p;  // the pattern's length
   const uint8_t* text;
   size_t capacity;  // the text ends at its first NUL from `from` on, or here
-  bool nulFree;     // no NUL lies before capacity: a hit needs no check
+  // The text ends at capacity only: either no NUL lies before it, or the NUL
+  // bytes are searched like any other byte. A hit then needs no check.
+  bool nulFree;
 };
 
 // Where the first occurrence found while ignoring NULs lies, when no NUL
@@ -45,3 +47,9 @@ std::span<const BlockScanners* const> RunnableBlockScanners();
 void FindBlockWith(const BlockScanners& scanners, const UpperTable* table,
                    std::span<const char> pattern, std::span<const char> text, uint32_t start,
                    bool& found, uint32_t& position);
+
+// FindEveryBlock with the given scanners, folding through table when it is
+// not null; FindEveryBlock uses the widest and the process's table.
+uint32_t FindEveryBlockWith(const BlockScanners& scanners, const UpperTable* table,
+                            std::span<const char> pattern, std::span<const char> text, TextEnd end,
+                            OccurrenceVisitor visit, void* context);

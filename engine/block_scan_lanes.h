@@ -160,8 +160,9 @@ struct FoldedBitBytes : FoldedBytes {
 // processors without vector instructions. The NUL that ends the text is looked
 // for a stretch ahead of the positions, in stretches that grow from short
 // (occurrences often lie close together) to long, so that the scan itself runs
-// without a test for it. Out of line, like the vector scans below, so that
-// the short paths of the callers stay short.
+// without a test for it (a search whose NULs are bytes like any other runs to
+// capacity). Out of line, like the vector scans below, so that the short paths
+// of the callers stay short.
 template <class Bytes>
 [[gnu::noinline]] bool ScanBytes(const Bytes& bytes, const BlockSearch& s, size_t from,
                                  size_t& at) {
@@ -172,7 +173,7 @@ template <class Bytes>
   size_t i = from;
   for (;;) {
     const size_t upTo = std::min(s.capacity, std::max(i + s.p, checked + stretch));
-    const void* nul = std::memchr(s.text + checked, 0, upTo - checked);
+    const void* nul = s.nulFree ? nullptr : std::memchr(s.text + checked, 0, upTo - checked);
     const bool endKnown = nul != nullptr || upTo == s.capacity;
     checked =
         nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - s.text) : upTo;
@@ -294,7 +295,7 @@ bool ScanFolded(const BlockSearch& s, const UpperTable& table, size_t from, size
         at = i;
         return true;
       }
-      if (s.text[i] == 0) return false;
+      if (s.text[i] == 0 && !s.nulFree) return false;
     }
     return ScanForPair<W>(s, partner, near, at);
   }

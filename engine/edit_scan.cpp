@@ -1,7 +1,5 @@
 #include "engine/edit_scan.h"
 
-#include "engine/block_matcher.h"
-
 namespace {
 
 struct ScanState {
@@ -23,11 +21,12 @@ void HandOver(void* context, uint32_t position) {
 
 }  // namespace
 
-ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink) {
+ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
+                        TextEnd end) {
   ScanState state{task, target, sink, false};
   const uint32_t replacements =
       FindEveryBlock(task.casesensitive == 0, {task.find.data(), task.find.size()}, target.original,
-                     HandOver, &state);
+                     HandOver, &state, end);
   if (replacements == 0) return {0, {}};
   return {replacements, sink.Finish()};
 }

@@ -1,10 +1,12 @@
 // The replacement of a literal block as a stream of edits: every occurrence
 // of the find block, left to right and never overlapping, searched up to the
-// content's first NUL byte, becomes one edit handed to a sink.
+// content's first NUL byte (or, for a binary file searched whole, up to its
+// end), becomes one edit handed to a sink.
 #pragma once
 
 #include <span>
 
+#include "engine/block_matcher.h"
 #include "engine/replace_job.h"
 #include "engine/rewrite_sink.h"
 
@@ -14,4 +16,5 @@ struct ScanResult {
 };
 
 // The upper-case table must be built before a folded scan (BuildUpperTable).
-ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink);
+ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
+                        TextEnd end = TextEnd::FirstNul);

@@ -1,5 +1,7 @@
 #include "engine/job.h"
 
+#include <cstring>
+
 #include "engine/block_matcher.h"
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
@@ -55,6 +57,10 @@ RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& st
   return read;
 }
 
+bool HoldsNul(std::span<const char> content) {
+  return std::memchr(content.data(), 0, content.size()) != nullptr;
+}
+
 const char* OutcomeWords(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::Unchanged:
@@ -86,6 +92,8 @@ const char* OutcomeWords(FileOutcome outcome) {
       return "left alone";
     case FileOutcome::NotJournaled:
       return "its original cannot be recorded in the journal; left alone";
+    case FileOutcome::BinaryLeftAlone:
+      return "binary file, left alone";
   }
   return "failed";
 }
@@ -93,7 +101,8 @@ const char* OutcomeWords(FileOutcome outcome) {
 }  // namespace
 
 bool IsProblem(FileOutcome outcome) {
-  return outcome != FileOutcome::Unchanged && outcome != FileOutcome::Rewritten;
+  return outcome != FileOutcome::Unchanged && outcome != FileOutcome::Rewritten &&
+         outcome != FileOutcome::BinaryLeftAlone;
 }
 
 std::string DescribeOutcome(FileOutcome outcome, SystemError error) {
@@ -128,7 +137,11 @@ void ReplaceJob::SetSinkMaker(SinkMaker maker) {
 JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
-  const TreeWalkOptions walk{options_.mask, options_.recursive, options_.followLinks};
+  TreeWalkOptions walk;
+  walk.masks = options_.masks;
+  walk.excludes = options_.excludes;
+  walk.recursive = options_.recursive;
+  walk.followLinks = options_.followLinks;
   const SystemError rootError = WalkTreeCarefully(options_.root, walk, *this);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
@@ -248,10 +261,16 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
     Record(file.path, read.outcome, 0, DescribeOutcome(read.outcome, read.error));
     return;
   }
-  const RewriteTarget target{
-      *file.folder,         file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
-      options_.followLinks, file.order};
-  const ScanResult scan = ScanIntoSink(task_, target, *worker.sink);
+  const std::span<const char> content{buffer.bytes.get(), buffer.size};
+  if (options_.binaryFiles == BinaryFiles::LeftAlone && HoldsNul(content)) {
+    Record(file.path, FileOutcome::BinaryLeftAlone, 0, OutcomeWords(FileOutcome::BinaryLeftAlone));
+    return;
+  }
+  const RewriteTarget target{*file.folder,         file.name, file.path, stamp, content,
+                             options_.followLinks, file.order};
+  const TextEnd end =
+      options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
+  const ScanResult scan = ScanIntoSink(task_, target, *worker.sink, end);
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;
   Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));
@@ -263,6 +282,8 @@ void ReplaceJob::Record(std::string_view path, FileOutcome outcome, uint32_t rep
   if (outcome == FileOutcome::Rewritten) {
     ++result_.counters.filesChanged;
     result_.counters.replacements += replacements;
+  } else if (outcome == FileOutcome::BinaryLeftAlone) {
+    ++result_.binaryLeftAlone;
   } else {
     ++result_.problems;
   }

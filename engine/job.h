@@ -27,15 +27,22 @@
 #include "engine/rewrite_sink.h"
 #include "engine/tree_walk.h"
 
+// What becomes of a file holding a NUL byte: searched up to that byte (the
+// desktop program, as the Windows program does), left alone, or searched
+// whole, past its NUL bytes.
+enum class BinaryFiles : uint8_t { UpToFirstNul, LeftAlone, Whole };
+
 struct JobOptions {
-  std::string root;  // the folder, as the user gave it
-  std::string mask = "*.*";
-  std::string find;  // holds no NUL byte
+  std::string root;                       // the folder, as the user gave it
+  std::vector<std::string> masks{"*.*"};  // a file is processed when any matches
+  std::vector<std::string> excludes;      // files and folders whose name matches are left out
+  std::string find;                       // holds no NUL byte
   std::string replace;
   bool caseSensitive = true;
   bool recursive = false;
   bool followLinks = false;
   bool dryRun = false;  // count what would be replaced, write nothing
+  BinaryFiles binaryFiles = BinaryFiles::UpToFirstNul;
   uint32_t jobs = 1;
   // Someone else's stop request (a signal handler's flag), read between files.
   const std::atomic<bool>* stopRequest = nullptr;
@@ -59,9 +66,10 @@ using JobEventHandler = std::function<void(const JobEvent&)>;
 
 struct JobResult {
   JobCounters counters{};
-  uint32_t problems = 0;      // files and folders named as left alone or put back
-  bool stopped = false;       // stopped before every file was searched
-  SystemError rootError = 0;  // the folder itself could not be read: nothing ran
+  uint32_t problems = 0;         // files and folders named as left alone or put back
+  uint32_t binaryLeftAlone = 0;  // found, but left alone for holding a NUL byte
+  bool stopped = false;          // stopped before every file was searched
+  SystemError rootError = 0;     // the folder itself could not be read: nothing ran
 };
 
 struct JobProgress {
@@ -140,5 +148,6 @@ class ReplaceJob final : private TreeWalkEvents {
 // words, with the system's reason when there is one.
 std::string DescribeOutcome(FileOutcome outcome, SystemError error);
 
-// True for the outcomes that name a file or folder as left alone or put back.
+// True for the outcomes that name a file or folder as left alone or put back
+// (a binary file left alone as asked is none).
 bool IsProblem(FileOutcome outcome);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,6 +86,49 @@ TEST(CarefulJob, WritesWhatTheReplacementMakesWithOneJobAndMany) {
       EXPECT_EQ(tree.Read("sub/b.txt"), expected) << c.what << " -j" << jobs;
       EXPECT_EQ(result.counters, (JobCounters{3, 2, 2 * count})) << c.what << " -j" << jobs;
       EXPECT_EQ(result.problems, 0u) << c.what;
+    }
+  }
+}
+
+// A file holding a NUL byte, beside a text file, under each rule for such
+// files, with one job and several, for real and as a dry run.
+struct BinaryCase {
+  BinaryFiles rule;
+  std::string binaryAfter;
+  JobCounters counters;
+  uint32_t leftAlone;
+};
+
+const BinaryCase kBinaryCases[] = {
+    {BinaryFiles::UpToFirstNul, "bar\0foo"s, {2, 2, 2}, 0},
+    {BinaryFiles::LeftAlone, "foo\0foo"s, {2, 1, 1}, 1},
+    {BinaryFiles::Whole, "bar\0bar"s, {2, 2, 3}, 0},
+};
+
+TEST(CarefulJob, TreatsFilesHoldingANulByteAsAsked) {
+  for (const BinaryCase& c : kBinaryCases) {
+    for (const uint32_t jobs : {1u, 4u}) {
+      for (const bool dryRun : {false, true}) {
+        TempTree tree;
+        tree.Write("binary.dat", "foo\0foo"s);
+        tree.Write("text.txt", "foo text");
+        JobOptions options = Options(tree, "foo", "bar", jobs);
+        options.binaryFiles = c.rule;
+        options.dryRun = dryRun;
+        Recorded recorded;
+        const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
+        const std::string what = std::to_string(static_cast<int>(c.rule)) + " -j" +
+                                 std::to_string(jobs) + (dryRun ? " dry" : "");
+        EXPECT_EQ(result.counters, c.counters) << what;
+        EXPECT_EQ(result.binaryLeftAlone, c.leftAlone) << what;
+        EXPECT_EQ(result.problems, 0u) << what;
+        EXPECT_EQ(tree.Read("binary.dat"), dryRun ? "foo\0foo"s : c.binaryAfter) << what;
+        EXPECT_EQ(tree.Read("text.txt"), dryRun ? "foo text" : "bar text") << what;
+        const bool named = std::count(recorded.outcomes.begin(), recorded.outcomes.end(),
+                                      FileOutcome::BinaryLeftAlone) == 1;
+        EXPECT_EQ(named, c.leftAlone == 1) << what;
+        EXPECT_FALSE(IsProblem(FileOutcome::BinaryLeftAlone));
+      }
     }
   }
 }

@@ -12,21 +12,35 @@
 //   whatever the number of names that reach it (hard links, links with
 //   followLinks): a loop ends at once;
 // - every folder or file that cannot be listed, or whose path is over the
-//   limit, is reported with the reason, never skipped silently.
+//   limit, is reported with the reason, never skipped silently;
+// - paths are measured in full, from the root of the file system, whatever
+//   form the root was given in, against the system's limit;
+// - however deep the tree, the walk costs no stack per level and keeps only a
+//   few dozen folders open: the nearest levels above the folder it is in, and
+//   one in every few dozen above those, from which a folder released
+//   meanwhile is opened again (and must still be the folder it was).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/types.h"
 #include "fs/file_identity.h"
 #include "fs/native_folder.h"
 #include "fs/system_error.h"
 
 struct TreeWalkOptions {
-  std::string mask;  // wildcards * and ?, as the platform's walk matches them
+  // A file is delivered when its name matches any of these (wildcards * and ?,
+  // '?' being one UTF-8 character).
+  std::vector<std::string> masks{"*.*"};
   bool recursive = false;
   bool followLinks = false;
+  // Files and folders whose name matches any of these are left out.
+  std::vector<std::string> excludes;
+  size_t pathLimit = kLongPathChars;
 };
 
 // One file the walk delivers. folder stays open as long as someone holds it,

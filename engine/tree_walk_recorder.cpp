@@ -31,6 +31,14 @@ std::vector<std::string> TreeWalkRecorder::ProblemPaths(const TempTree& tree) co
   return paths;
 }
 
+TreeWalkOptions WalkOptions(std::string mask, bool recursive, bool followLinks) {
+  TreeWalkOptions options;
+  options.masks = {std::move(mask)};
+  options.recursive = recursive;
+  options.followLinks = followLinks;
+  return options;
+}
+
 SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
                      TreeWalkRecorder& recorder) {
   return WalkTreeCarefully(tree.Root(), options, recorder);

@@ -37,6 +37,9 @@ class TreeWalkRecorder : public TreeWalkEvents {
   size_t stopAfterFiles = static_cast<size_t>(-1);
 };
 
+// Options with one mask, no exclusions and the system's path limit.
+TreeWalkOptions WalkOptions(std::string mask, bool recursive, bool followLinks);
+
 // Walks the tree's root (as TempTree::Root gives it) into recorder.
 SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
                      TreeWalkRecorder& recorder);

@@ -66,7 +66,7 @@ TEST(TreeWalk, TableOfTrees) {
     TempTree tree;
     Build(tree, c.tree);
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, {c.mask, c.recursive, false}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions(c.mask, c.recursive, false), recorder), 0u);
     EXPECT_EQ(Sorted(recorder.Delivered(tree)), c.delivered);
     EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
     // Each file holds its relative path: the stamp carries its size.
@@ -76,12 +76,54 @@ TEST(TreeWalk, TableOfTrees) {
   }
 }
 
+struct FilterCase {
+  const char* title;
+  std::vector<std::string> masks;
+  std::vector<std::string> excludes;
+  Paths delivered;  // sorted
+};
+
+// A file is delivered when any mask matches its name and no exclusion does;
+// a folder whose name an exclusion matches is not entered.
+TEST(TreeWalk, SeveralMasksAndExclusions) {
+  TempTree tree;
+  Build(tree, {"app.js", "app.min.js", "Makefile", "main.c", "main.h", "notes.md",
+               "node_modules/lib.js", "src/node_modules/deep.js", "src/util.js", "build/out.js",
+               "builds/keep.js", "x1.c", "x22.c"});
+  const FilterCase cases[] = {
+      {"any of several masks",
+       {"*.c", "*.h", "Makefile"},
+       {},
+       {"Makefile", "main.c", "main.h", "x1.c", "x22.c"}},
+      {"folders and files left out by name",
+       {"*.js"},
+       {"node_modules", "*.min.js", "build"},
+       {"app.js", "builds/keep.js", "src/util.js"}},
+      {"exclusions with wildcards, regardless of case",
+       {"*.c", "*.js"},
+       {"X?.C", "BUILD*", "*modules", "app.*"},
+       {"main.c", "src/util.js", "x22.c"}},
+      {"an exclusion of every name", {"*"}, {"*"}, {}},
+      {"a mask repeated counts once", {"*.md", "*.md"}, {}, {"notes.md"}},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    TreeWalkOptions options = WalkOptions("", true, false);
+    options.masks = c.masks;
+    options.excludes = c.excludes;
+    TreeWalkRecorder recorder;
+    ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
+    EXPECT_EQ(Sorted(recorder.Delivered(tree)), c.delivered);
+    EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
+  }
+}
+
 TEST(TreeWalk, DeliversAFoldersFilesBeforeItsSubfoldersDepthFirst) {
   TempTree tree;
   Build(tree, {"r1.txt", "A/a1.txt", "r2.txt", "A/B/b1.txt", "A/B/C/c1.txt", "A/a2.txt", "D/d1.txt",
                "D/E/e1.txt", "F/f1.txt"});
   TreeWalkRecorder recorder;
-  ASSERT_EQ(WalkInto(tree, {"*.txt", true, false}, recorder), 0u);
+  ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, false), recorder), 0u);
   const Paths seen = recorder.Delivered(tree);
   ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(Sorted({seen[0], seen[1]}), (Paths{"r1.txt", "r2.txt"}));
@@ -101,7 +143,7 @@ TEST(TreeWalk, NamesEachFileFromTheRootAsGivenAndSharesTheFolder) {
   Build(tree, {"sub/one.txt", "sub/two.txt"});
   for (const std::string& root : {tree.Root(), tree.Root() + kPathSeparator}) {
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkTreeCarefully(root, {"*.txt", true, false}, recorder), 0u);
+    ASSERT_EQ(WalkTreeCarefully(root, WalkOptions("*.txt", true, false), recorder), 0u);
     ASSERT_EQ(recorder.files.size(), 2u);
     for (const ListedFile& file : recorder.files) {
       EXPECT_EQ(file.path, tree.Path("sub/" + file.name));
@@ -123,7 +165,7 @@ TEST(TreeWalk, ReturnsTheRootsErrorAndDeliversNothing) {
   Build(tree, {"file.txt"});
   for (const std::string& root : {tree.Path("none"), tree.Path("file.txt")}) {
     TreeWalkRecorder recorder;
-    EXPECT_NE(WalkTreeCarefully(root, {"*", true, false}, recorder), 0u) << root;
+    EXPECT_NE(WalkTreeCarefully(root, WalkOptions("*", true, false), recorder), 0u) << root;
     EXPECT_TRUE(recorder.files.empty());
     EXPECT_TRUE(recorder.problems.empty());
   }
@@ -133,23 +175,24 @@ TEST(TreeWalk, AsksBeforeEachFileAndFolderAndStopsThere) {
   TempTree tree;
   Build(tree, {"a.txt", "b.txt", "c.txt", "sub/d.txt"});
   TreeWalkRecorder all;
-  ASSERT_EQ(WalkInto(tree, {"*.txt", true, false}, all), 0u);
+  ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, false), all), 0u);
   EXPECT_EQ(all.files.size(), 4u);
   EXPECT_EQ(all.stopsAsked, 6u);  // the root, four files, one subfolder
   for (size_t after : {0u, 1u, 3u}) {
     TreeWalkRecorder recorder;
     recorder.stopAfterFiles = after;
-    ASSERT_EQ(WalkInto(tree, {"*.txt", true, false}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, false), recorder), 0u);
     EXPECT_EQ(recorder.files.size(), after);
   }
 }
 
 // Paths of exactly the limit pass; one character more is reported, for a
 // file and for a folder (whose path ends in the separator), and a folder that
-// is reported is not entered.
+// is reported is not entered. The limit is the Windows program's here, so
+// that plain paths reach it on every platform; paths count in full.
 TEST(TreeWalk, ReportsEveryPathOverTheLimit) {
   TempTree tree;
-  const size_t rootLength = tree.Root().size() + 1;
+  const size_t rootLength = FullFolderPath(tree.Root() + kPathSeparator).size();
   const auto name = [&](size_t pathLength, char c) {
     return std::string(pathLength - rootLength, c);
   };
@@ -164,7 +207,9 @@ TEST(TreeWalk, ReportsEveryPathOverTheLimit) {
     std::ofstream(std::filesystem::path(tree.Path(file))) << "x";
   }
   TreeWalkRecorder recorder;
-  ASSERT_EQ(WalkInto(tree, {"*", true, false}, recorder), 0u);
+  TreeWalkOptions options = WalkOptions("*", true, false);
+  options.pathLimit = kPathChars;
+  ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
   EXPECT_EQ(Sorted(recorder.Delivered(tree)), Sorted({files[0], files[2], files[3]}));
   EXPECT_EQ(Sorted(recorder.ProblemPaths(tree)), Sorted({files[1], files[4], over}));
   for (const TreeWalkRecorder::Reported& problem : recorder.problems) {

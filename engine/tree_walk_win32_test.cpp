@@ -29,7 +29,7 @@ TEST(TreeWalkWin32, SkipsHiddenAndSystemButNotFullStops) {
   ASSERT_TRUE(SetFileAttributesA(tree.Path("system").c_str(),
                                  FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM));
   TreeWalkRecorder recorder;
-  ASSERT_EQ(WalkInto(tree, {"*.txt", true, false}, recorder), 0u);
+  ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, false), recorder), 0u);
   EXPECT_EQ(Sorted(recorder.Delivered(tree)), (Paths{".profile.txt", "plain/in.txt"}));
 }
 
@@ -47,7 +47,7 @@ TEST(TreeWalkWin32, EntersFolderLinksOnlyWhenFollowedAndOnce) {
   }
   for (bool followLinks : {false, true}) {
     TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, {"*.txt", true, followLinks}, recorder), 0u);
+    ASSERT_EQ(WalkInto(tree, WalkOptions("*.txt", true, followLinks), recorder), 0u);
     const Paths delivered = Sorted(recorder.Delivered(tree));
     ASSERT_EQ(delivered.size(), 2u) << testing::PrintToString(delivered);
     EXPECT_NE(recorder.files[0].stamp.identity, recorder.files[1].stamp.identity);

@@ -1,4 +1,4 @@
-// Files on Win32: CreateFileA by the folder's path and the name, ReadFile
+// Files on Win32: CreateFileW by the folder's full path and the name, ReadFile
 // and WriteFile at explicit offsets in loops, SetEndOfFile. A file opened
 // for rewriting shares reading only, so no other program writes it while it
 // is rewritten.
@@ -6,6 +6,7 @@
 
 #include "fs/native_file.h"
 #include "fs/native_folder.h"
+#include "fs/wide_path_win32.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ SystemError NativeFile::Close() {
 
 SystemError OpenFileIn(const NativeFolder& folder, const std::string& name, FileAccess access,
                        bool followLinks, NativeFile& file) {
-  const std::string path = folder.Path() + name;
+  const std::wstring path = LongPathForm(folder.FullPath() + name);
   const bool write = access == FileAccess::ReadWrite;
   const DWORD rights = write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
   const HANDLE handle =
-      CreateFileA(path.c_str(), rights, share, &security, OPEN_EXISTING, flags, nullptr);
+      CreateFileW(path.c_str(), rights, share, &security, OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError();
   file.Adopt(reinterpret_cast<FileHandle>(handle));
   BY_HANDLE_FILE_INFORMATION info;

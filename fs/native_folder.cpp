@@ -5,20 +5,24 @@
 
 NativeFolder::NativeFolder(NativeFolder&& other) noexcept
     : path_(std::move(other.path_)),
+      fullPath_(std::move(other.fullPath_)),
       identity_(other.identity_),
       descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 // The old state goes to other, which releases it when it ends.
 NativeFolder& NativeFolder::operator=(NativeFolder&& other) noexcept {
   std::swap(path_, other.path_);
+  std::swap(fullPath_, other.fullPath_);
   std::swap(identity_, other.identity_);
   std::swap(descriptor_, other.descriptor_);
   return *this;
 }
 
-void NativeFolder::Hold(std::string path, const FileIdentity& identity, int descriptor) {
+void NativeFolder::Hold(std::string path, std::string fullPath, const FileIdentity& identity,
+                        int descriptor) {
   NativeFolder held;
   held.path_ = std::move(path);
+  held.fullPath_ = std::move(fullPath);
   held.identity_ = identity;
   held.descriptor_ = descriptor;
   *this = std::move(held);

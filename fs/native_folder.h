@@ -1,8 +1,8 @@
 // An open folder of the careful walk and what its listing shows. On POSIX it
 // is an O_DIRECTORY descriptor, and every name is opened relative to it, so a
 // folder renamed or swapped after it was opened cannot redirect the walk. On
-// Windows (ANSI API) opens are by path: the folder holds its path and the
-// identity it had when it was opened.
+// Windows opens are by path (wide calls, names in UTF-8 here): the folder
+// holds its full path and the identity it had when it was opened.
 //
 // Every operation returns 0 or the system's error (errno, GetLastError).
 #pragma once
@@ -69,16 +69,29 @@ class NativeFolder {
   int Descriptor() const {
     return descriptor_;
   }
+#else
+  // The folder's full path in UTF-8, ending in a backslash, for the wide
+  // calls that open what it holds (in the "\\?\" form, past 260 characters).
+  const std::string& FullPath() const {
+    return fullPath_;
+  }
 #endif
 
  private:
   // Replaces what this folder holds (releasing the old descriptor, if any).
-  void Hold(std::string path, const FileIdentity& identity, int descriptor);
+  void Hold(std::string path, std::string fullPath, const FileIdentity& identity, int descriptor);
 
   std::string path_;
+  std::string fullPath_;  // Windows only; stays empty on POSIX
   FileIdentity identity_;
   int descriptor_ = -1;  // POSIX only; stays -1 on Windows
 };
+
+// The folder at path (ending in the separator) named in full, from the root
+// of the file system, as the system measures a path against its limit: on
+// POSIX with links, "." and ".." resolved, on Windows the full path name.
+// Empty when the system cannot tell.
+std::string FullFolderPath(const std::string& path);
 
 // How a Windows attribute word (FILE_ATTRIBUTE_*) reads as facts: a reparse
 // point is a link whatever else it is (Wine shows a Unix link to a folder as

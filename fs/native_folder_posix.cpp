@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "fs/native_folder.h"
@@ -96,7 +97,7 @@ SystemError NativeFolder::OpenRoot(std::string path, NativeFolder& root) {
   const int descriptor = open(path.c_str(), kFolderFlags);
   FileIdentity identity;
   if (const SystemError error = IdentityOf(descriptor, identity)) return error;
-  root.Hold(std::move(path), identity, descriptor);
+  root.Hold(std::move(path), {}, identity, descriptor);
   return 0;
 }
 
@@ -107,7 +108,7 @@ SystemError NativeFolder::OpenSubfolder(std::string_view name, bool followLink,
       openat(descriptor_, text.c_str(), kFolderFlags | (followLink ? 0 : O_NOFOLLOW));
   FileIdentity identity;
   if (const SystemError error = IdentityOf(descriptor, identity)) return error;
-  subfolder.Hold(path_ + text + '/', identity, descriptor);
+  subfolder.Hold(path_ + text + '/', {}, identity, descriptor);
   return 0;
 }
 
@@ -143,4 +144,13 @@ SystemError NativeFolder::Describe(std::string_view name, bool followLink, Entry
   facts = FactsOf(name, KindOfMode(info.st_mode));
   stamp = StampOf(info);
   return 0;
+}
+
+std::string FullFolderPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> full(realpath(path.c_str(), nullptr),
+                                                         std::free);
+  if (full == nullptr) return {};
+  std::string text(full.get());
+  if (text.back() != '/') text += '/';
+  return text;
 }

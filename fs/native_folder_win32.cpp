@@ -1,12 +1,15 @@
-// NativeFolder on Win32 (ANSI API): a folder is its path, ending in a
-// backslash; names are listed with FindFirstFileA and described by opening
-// them without any access right (CreateFileA), which also works for folders
-// and for files that other programs hold open.
+// NativeFolder on Win32: a folder is its path, ending in a backslash, and its
+// full path, which the wide calls take in the "\\?\" form, so that paths
+// past 260 characters work; names are UTF-8 here and UTF-16 for the system.
+// Names are listed with FindFirstFileW and described by opening them without
+// any access right (CreateFileW), which also works for folders and for files
+// that other programs hold open.
 #include <windows.h>
 
 #include <memory>
 
 #include "fs/native_folder.h"
+#include "fs/wide_path_win32.h"
 
 namespace {
 
@@ -45,12 +48,14 @@ FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return stamp;
 }
 
-// Opens path without access rights (a folder needs backup semantics; a
-// reparse point is opened itself unless followLink) and reads its facts.
-SystemError Inspect(const std::string& path, bool followLink, EntryFacts& facts, FileStamp& stamp) {
+// Opens the full path without access rights (a folder needs backup
+// semantics; a reparse point is opened itself unless followLink) and reads
+// its facts.
+SystemError Inspect(const std::string& fullPath, bool followLink, EntryFacts& facts,
+                    FileStamp& stamp) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  const Handle handle(
-      CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  const Handle handle(CreateFileW(LongPathForm(fullPath).c_str(), 0, kShareAll, nullptr,
+                                  OPEN_EXISTING, flags, nullptr));
   if (handle.get() == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle.get(), &info)) return LastError();
@@ -59,20 +64,20 @@ SystemError Inspect(const std::string& path, bool followLink, EntryFacts& facts,
   return 0;
 }
 
-// Opens the folder at path (ending in a backslash) as the careful walk
-// enters it: a link only when followLink, and only a folder.
-SystemError InspectFolder(const std::string& path, bool followLink, FileIdentity& identity) {
+// Opens the folder at the full path (ending in a backslash) as the careful
+// walk enters it: a link only when followLink, and only a folder.
+SystemError InspectFolder(const std::string& fullPath, bool followLink, FileIdentity& identity) {
   EntryFacts facts;
   FileStamp stamp;
-  if (const SystemError error = Inspect(path, followLink, facts, stamp)) return error;
+  if (const SystemError error = Inspect(fullPath, followLink, facts, stamp)) return error;
   if (facts.kind == EntryKind::Link) return ERROR_CANT_RESOLVE_FILENAME;
   if (facts.kind != EntryKind::Folder) return ERROR_DIRECTORY;
   identity = stamp.identity;
   return 0;
 }
 
-bool IsDotOrDotDot(std::string_view name) {
-  return name == "." || name == "..";
+bool IsDotOrDotDot(std::wstring_view name) {
+  return name == L"." || name == L"..";
 }
 
 }  // namespace
@@ -80,39 +85,52 @@ bool IsDotOrDotDot(std::string_view name) {
 NativeFolder::~NativeFolder() = default;
 
 SystemError NativeFolder::OpenRoot(std::string path, NativeFolder& root) {
+  std::string fullPath = FullPathOf(path);
+  if (fullPath.empty()) return LastError();
+  if (fullPath.back() != '\\') fullPath += '\\';
   FileIdentity identity;
-  if (const SystemError error = InspectFolder(path, true, identity)) return error;
-  root.Hold(std::move(path), identity, -1);
+  if (const SystemError error = InspectFolder(fullPath, true, identity)) return error;
+  root.Hold(std::move(path), std::move(fullPath), identity, -1);
   return 0;
 }
 
 SystemError NativeFolder::OpenSubfolder(std::string_view name, bool followLink,
                                         NativeFolder& subfolder) const {
-  std::string path = path_ + std::string(name) + '\\';
+  std::string fullPath = fullPath_;
+  fullPath.append(name).append(1, '\\');
   FileIdentity identity;
-  if (const SystemError error = InspectFolder(path, followLink, identity)) return error;
-  subfolder.Hold(std::move(path), identity, -1);
+  if (const SystemError error = InspectFolder(fullPath, followLink, identity)) return error;
+  std::string path = path_;
+  path.append(name).append(1, '\\');
+  subfolder.Hold(std::move(path), std::move(fullPath), identity, -1);
   return 0;
 }
 
 // Names are matched by the caller: the listing asks for every name.
 SystemError NativeFolder::List(std::vector<FolderEntry>& entries) const {
   entries.clear();
-  WIN32_FIND_DATAA found;
-  const Search search(FindFirstFileA((path_ + '*').c_str(), &found));
+  WIN32_FIND_DATAW found;
+  const Search search(FindFirstFileW(LongPathForm(fullPath_ + '*').c_str(), &found));
   if (search.get() == INVALID_HANDLE_VALUE) {
     const SystemError error = LastError();
     return error == ERROR_FILE_NOT_FOUND ? 0 : error;
   }
   do {
     if (IsDotOrDotDot(found.cFileName)) continue;
-    entries.push_back({found.cFileName, FactsOfWindowsAttributes(found.dwFileAttributes)});
-  } while (FindNextFileA(search.get(), &found));
+    entries.push_back(
+        {Utf8FromWide(found.cFileName), FactsOfWindowsAttributes(found.dwFileAttributes)});
+  } while (FindNextFileW(search.get(), &found));
   const SystemError error = LastError();
   return error == ERROR_NO_MORE_FILES ? 0 : error;
 }
 
 SystemError NativeFolder::Describe(std::string_view name, bool followLink, EntryFacts& facts,
                                    FileStamp& stamp) const {
-  return Inspect(path_ + std::string(name), followLink, facts, stamp);
+  std::string fullPath = fullPath_;
+  fullPath.append(name);
+  return Inspect(fullPath, followLink, facts, stamp);
+}
+
+std::string FullFolderPath(const std::string& path) {
+  return FullPathOf(path);
 }

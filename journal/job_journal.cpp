@@ -15,7 +15,10 @@ std::unique_ptr<JournalWriter> StartJobJournal(const JournalPlace& place,
   begin.root = PathsRoot(AbsolutePath(options.root));
   begin.find = options.find;
   begin.replace = options.replace;
-  begin.mask = options.mask;
+  for (const std::string& mask : options.masks) {
+    if (!begin.mask.empty()) begin.mask += ' ';
+    begin.mask += mask;
+  }
   begin.flags = static_cast<uint8_t>((options.caseSensitive ? kCaseSensitive : 0) |
                                      (options.recursive ? kRecursive : 0) |
                                      (options.followLinks ? kFollowLinks : 0));

@@ -61,12 +61,13 @@ bool SetTarget(const char* path) {
 }
 
 ValueQuery ReadText(std::span<char> field, const char* name) {
-  if (!store.targetSet || name == nullptr || field.empty() || field.size() > kTextCapacity) {
+  if (!store.targetSet || name == nullptr || field.empty() ||
+      field.size() > kLargestValueCapacity) {
     return ValueQuery::kNotText;
   }
   // A failed query may have written part of a value; only a good one may
   // reach the field.
-  char scratch[kTextCapacity] = {};
+  char scratch[kLargestValueCapacity] = {};
   const ValueQuery query = QueryTextValue(CurrentTarget(), name, std::span(scratch, field.size()));
   if (query == ValueQuery::kRead) TakeStoredText(std::span(scratch, field.size()), field);
   return query;

@@ -16,6 +16,10 @@ inline constexpr char kSettingsKeyPath[] = "Software\\vornalt";
 inline constexpr uint32_t kKeyPathCapacity = 256;
 // A flag is read through a text of this capacity, the NUL included.
 inline constexpr uint32_t kFlagTextCapacity = 16;
+// The largest text value: a find or replace block, or the folder (longer on
+// Linux).
+inline constexpr uint32_t kLargestValueCapacity =
+    kTextCapacity > kFolderCapacity ? kTextCapacity : kFolderCapacity;
 
 // The per-user root a key path starts from: HKEY_CURRENT_USER on Windows, the
 // user's configuration folder (${XDG_CONFIG_HOME:-$HOME/.config}) on Linux.
@@ -50,7 +54,7 @@ bool EnsureKey(SettingsRoot root, const char* path);
 // True only when the value exists, holds text, and fits the field; the field
 // then holds the stored text, always ending with a NUL within its capacity.
 // On false the field is left exactly as it was. Fields larger than
-// kTextCapacity, the largest value the store keeps, are refused.
+// kLargestValueCapacity, the largest value the store keeps, are refused.
 bool ReadStringValue(std::span<char> field, const char* name);
 // Stores the text (up to its first NUL) with its NUL as the named text value,
 // replacing a value of any kind. A text without a NUL within its capacity is

@@ -291,9 +291,9 @@ class MainWindowTest : public QObject {
     Find()->moveCursor(QTextCursor::End);
     QTest::keyClicks(Find(), QStringLiteral("b"));
     QCOMPARE(Find()->toPlainText(), full);
-    Path()->setText(QString(260, QLatin1Char('p')));
+    Path()->setText(QString(kFolderChars, QLatin1Char('p')));
     QTest::keyClicks(Path(), QStringLiteral("q"));
-    QCOMPARE(Path()->text(), QString(260, QLatin1Char('p')));
+    QCOMPARE(Path()->text(), QString(kFolderChars, QLatin1Char('p')));
   }
 
   void pastingIsCutBetweenCharacters_data() {
@@ -311,9 +311,10 @@ class MainWindowTest : public QObject {
     QTest::newRow("find, full, 2 selected") << IDC_FIND << 2048 << 2 << euro << "";
     QTest::newRow("replace, clef cut") << IDC_REPLACE << 2045 << 0 << clef << "";
     QTest::newRow("replace, clef fits") << IDC_REPLACE << 2044 << 0 << clef + clef << clef;
-    QTest::newRow("path, euro cut") << IDC_PATH << 258 << 0 << euro << "";
-    QTest::newRow("path, euro fits") << IDC_PATH << 257 << 0 << euro + "z" << euro;
-    QTest::newRow("path, full, 3 selected") << IDC_PATH << 260 << 3 << "abcdef"
+    constexpr int kPath = kFolderChars;  // 4096 bytes: the system's limit
+    QTest::newRow("path, euro cut") << IDC_PATH << kPath - 2 << 0 << euro << "";
+    QTest::newRow("path, euro fits") << IDC_PATH << kPath - 3 << 0 << euro + "z" << euro;
+    QTest::newRow("path, full, 3 selected") << IDC_PATH << kPath << 3 << "abcdef"
                                             << "abc";
     QTest::newRow("mask, plain") << IDC_MASK << 255 << 0 << "abcdefgh"
                                  << "abcde";
@@ -420,6 +421,39 @@ class MainWindowTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
+  // A folder deeper than the Windows program's 260 bytes; '?' is one UTF-8
+  // character; a file holding a NUL byte is searched up to it, as ever.
+  void jobInADeepFolderWithUtf8Names() {
+    QString deep = tree_->path();
+    while (deep.size() < 1500) deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(deep));
+    WriteFile(deep + QStringLiteral("/\u65E5\u672C\u8A9E.txt"), "one");
+    WriteFile(deep + QStringLiteral("/r\u00E9sum\u00E9.txt"), "one");
+    WriteFile(deep + QStringLiteral("/abcd.txt"), "one");
+    WriteFile(deep + QStringLiteral("/bin.dat"), QByteArray("one\0one", 7));
+    Find()->setPlainText(QStringLiteral("one"));
+    Replace()->setPlainText(QStringLiteral("3"));
+    Path()->setText(deep);
+    const struct {
+      QString mask;
+      QString report;
+    } jobs[] = {
+        {QStringLiteral("???.txt"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+        {QStringLiteral("r?sum?.*"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+        {QStringLiteral("*.dat"), QStringLiteral("1 files found.\n1 replacements in 1 files.")},
+    };
+    for (const auto& job : jobs) {
+      Mask()->setText(job.mask);
+      auto box = ExpectBox([&] { Button(IDOK)->click(); });
+      QCOMPARE(box->text(), job.report);
+    }
+    QCOMPARE(TextOf(settings_.path), deep);
+    QCOMPARE(ReadFile(deep + QStringLiteral("/\u65E5\u672C\u8A9E.txt")), QByteArray("3"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/r\u00E9sum\u00E9.txt")), QByteArray("3"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/abcd.txt")), QByteArray("one"));
+    QCOMPARE(ReadFile(deep + QStringLiteral("/bin.dat")), QByteArray("3\0one", 5));
+  }
+
   // Qt turns a pasted CR LF into one line break; it too reaches Settings as LF.
   void pastedLineBreaksArriveAsLf() {
     Find()->insertPlainText(QStringLiteral("one\r\ntwo\rthree"));
@@ -470,8 +504,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(TextOf(settings_.path), chosen);
   }
 
-  // Cut short, the path would name another folder: taken as a cancel.
-  void browseLeavesAPathThatDoesNotFit() {
+  // Longer than the Windows program's 260 characters, but well within the
+  // system's limit, which the box takes: the whole path is taken. (Cut
+  // short, a path would name another folder: one that does not fit is taken
+  // as a cancel, but no folder the system can open has a path that long.)
+  void browseTakesAPathLongerThanTheWindowsLimit() {
     const QString deep = tree_->path() + QLatin1Char('/') + QString(200, QLatin1Char('d'));
     const QString chosen = deep + QLatin1Char('/') + QString(100, QLatin1Char('e'));
     QVERIFY(QDir().mkpath(chosen));
@@ -486,8 +523,9 @@ class MainWindowTest : public QObject {
     Button(IDC_BROWSE)->click();
     QVERIFY(picker.answered());
     QCOMPARE(selected, chosen);
-    QCOMPARE(Path()->text(), QString());
-    QCOMPARE(TextOf(settings_.path), QString());
+    QVERIFY(chosen.size() > 300);
+    QCOMPARE(Path()->text(), chosen);
+    QCOMPARE(TextOf(settings_.path), chosen);
   }
 
   // Not a check: the picture of the window for the documentation.

@@ -1,0 +1,18 @@
+// printf's formatting for WriteText, the same on every platform.
+#include <cstdarg>
+#include <string>
+
+#include "cli/console.h"
+
+void PrintText(std::FILE* stream, const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  WriteText(stream, text);
+}
