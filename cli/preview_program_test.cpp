@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cli/cli_run_test_support.h"
-#include "engine/replace_reference.h"
+#include "engine/replace_reference_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

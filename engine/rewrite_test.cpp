@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

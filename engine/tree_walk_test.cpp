@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_tree.h"
-#include "engine/tree_walk_recorder.h"
+#include "engine/tree_walk_recorder_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

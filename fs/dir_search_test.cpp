@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/types.h"
-#include "fs/mask_cases.h"
-#include "fs/test_folder.h"
+#include "fs/dir_search_test_support.h"
+#include "fs/mask_cases_test_support.h"
 
 namespace {
 

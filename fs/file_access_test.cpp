@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/types.h"
-#include "fs/test_folder.h"
+#include "fs/dir_search_test_support.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fs/dir_search.h"
+#include "fs/dir_search_test_support.h"
 #include "fs/file_access.h"
-#include "fs/test_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "fs/mask_cases.h"
+#include "fs/mask_cases_test_support.h"
 
 namespace {
 

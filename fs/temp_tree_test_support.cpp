@@ -1,4 +1,4 @@
-#include "engine/temp_tree.h"
+#include "fs/temp_tree_test_support.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "engine/tree_walk_recorder.h"
+#include "engine/tree_walk_recorder_test_support.h"
 
 #include <algorithm>
 

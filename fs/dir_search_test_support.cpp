@@ -1,4 +1,4 @@
-#include "fs/test_folder.h"
+#include "fs/dir_search_test_support.h"
 
 #include <gtest/gtest.h>
 
