@@ -22,23 +22,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TempDir::TempDir() {
-  std::string name = (fs::temp_directory_path() / "vornalt-cli-XXXXXX").string();
-  root = mkdtemp(name.data());
-  // Other users may enter, so that a test can run the program as one.
-  chmod(root.c_str(), 0755);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  for (const auto& item : fs::recursive_directory_iterator(root, ignored)) {
-    if (item.is_directory(ignored) && !item.is_symlink(ignored)) {
-      fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(root, ignored);
-}
-
 std::map<std::string, FileState> Snapshot(const fs::path& root) {
   std::map<std::string, FileState> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -12,6 +12,7 @@
 
 #include "engine/careful_rewrite.h"
 #include "engine/other_program_test_support.h"
+#include "engine/replace_job_test_support.h"
 #include "engine/replace_reference_test_support.h"
 #include "fs/temp_tree_test_support.h"
 

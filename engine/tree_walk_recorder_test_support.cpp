@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/types.h"
+
 namespace {
 
 std::string Relative(const TempTree& tree, const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/types.h"
 #include "engine/tree_walk_recorder_test_support.h"
 #include "fs/temp_tree_test_support.h"
 
