@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/validate.h"
 #include "cli/console.h"
 #include "cli/escapes.h"
 #include "common/text.h"
@@ -51,14 +50,17 @@ std::string TakeBlock(const char* fileName, std::string_view typed, bool escapes
   return {};
 }
 
-// The dialog's own check decides which input is missing, in its order and words.
+// What is missing, in the command line's own words and in the dialog's order.
 std::string CheckPresent(const CliOptions& options, const JobInputs& inputs) {
-  Settings present{};
-  present.find[0] = inputs.find.empty() ? '\0' : 'x';
-  present.path[0] = options.path.empty() ? '\0' : 'x';
-  present.mask[0] = options.mask.empty() ? '\0' : 'x';
-  const ValidationResult result = ValidateInputs(present);
-  return result.ok ? std::string() : result.message;
+  if (inputs.find.empty()) {
+    if (options.findFile == nullptr) return "no find text given (FIND)";
+    std::string message = "no find text given (";
+    message.append(Quoted(options.findFile)).append(" is empty)");
+    return message;
+  }
+  if (options.path.empty()) return "no folder given (PATH)";
+  if (options.mask.empty()) return "no file mask given (-m MASK)";
+  return {};
 }
 
 // The walk appends a separator to the folder, so that must fit as well.

@@ -12,7 +12,6 @@
 #include "cli/preview.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
-#include "engine/block_matcher.h"
 #include "engine/job.h"
 #include "fs/system_error.h"
 #include "runtime/interrupt.h"
@@ -179,8 +178,6 @@ int main(int argc, char** argv) {
     case ParseStatus::Run:
       break;
   }
-  // Built once before any worker could race to build it.
-  BuildUpperTable();
   JobInputs inputs;
   const std::string error = PrepareJob(options, inputs);
   if (!error.empty()) {

@@ -4,6 +4,7 @@
 # (each test clears the program's registry key and stops the prefix's wine
 # server at its end), so they run one at a time.
 add_executable(vornalt_driver ${CMAKE_CURRENT_LIST_DIR}/driver_win32.cpp)
+target_include_directories(vornalt_driver PRIVATE ${PROJECT_SOURCE_DIR})
 
 if(NOT QM_TESTS)
   return()
