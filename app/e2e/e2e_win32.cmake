@@ -17,6 +17,8 @@ set(QM_E2E_ENV
   QM_VORNALT_FAULT=$<TARGET_FILE:vornalt_fault>
   QM_DRIVER=$<TARGET_FILE:vornalt_driver>
   QM_NM=${CMAKE_NM})
+# The packages' tests run the job test on the program from the zip too.
+set_property(GLOBAL PROPERTY QM_E2E_ENV "${QM_E2E_ENV}")
 
 add_test(NAME e2e_prefix COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix ${QM_E2E_PREFIX})
 set_tests_properties(e2e_prefix PROPERTIES
