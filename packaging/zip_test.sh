@@ -42,7 +42,7 @@ check_program() {
   local headers
   headers=$("$objdump" -p "$1")
   grep -q 'file format pei-i386' <<<"$headers" || fail "$1 is not a 32-bit Windows program"
-  grep -qE "^Subsystem[[:space:]]+0*$2 " <<<"$headers" || fail "$1: subsystem is not $2"
+  grep -qE "^Subsystem[[:space:]]+0*$2[[:space:]]" <<<"$headers" || fail "$1: subsystem is not $2"
   grep -qE '^MajorSubsystemVersion[[:space:]]+4$' <<<"$headers" || fail "$1: not subsystem 4.0"
   grep -qE '^MinorSubsystemVersion[[:space:]]+0$' <<<"$headers" || fail "$1: not subsystem 4.0"
   local dll
