@@ -3,14 +3,9 @@
 # option the help names, short or long, is completed, and nothing else;
 # --color's values are the ones the program takes.
 # Usage: completion_test.sh COMPLETION_FILE PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../cmake/script_test_support.sh"
 completion=$1
 program=$2
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # shellcheck source=/dev/null
 source "$completion"

@@ -5,16 +5,10 @@
 # completion follow the installed program's --help; the dependencies name Qt 6;
 # lintian reports no error.
 # Usage: deb_test.sh PACKAGE.deb
-set -euo pipefail
+source "$(dirname "$0")/../cmake/script_test_support.sh"
 deb=$1
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+root=$scratch/root
 
 version=$(dpkg-deb -f "$deb" Version)
 package=$(dpkg-deb -f "$deb" Package)

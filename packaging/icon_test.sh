@@ -3,17 +3,9 @@
 # exactly the vornalt.ico that vornalt.exe is built with, and the theme's PNG
 # images are square images of their size with transparency.
 # Usage: icon_test.sh RESOURCES_DIR ICONS_DIR
-set -euo pipefail
+source "$(dirname "$0")/../cmake/script_test_support.sh"
 resources=$1
 icons=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 python3 "$resources/make_icon.py" "$scratch/vornalt.ico"
 cmp -s "$scratch/vornalt.ico" "$resources/vornalt.ico" ||
   fail "resources/vornalt.ico is not what make_icon.py draws: run it and keep its output"

@@ -2,14 +2,9 @@
 # The man page of vornalt-cli against the program: it names the program's
 # version and every option of its --help, each with the help's description.
 # Usage: man_test.sh MANPAGE.gz PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../cmake/script_test_support.sh"
 manpage=$1
 program=$2
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The page's text with roff's escaped dashes and backslashes as plain ones.
 page=$(zcat "$manpage" | sed 's/\\-/-/g; s/\\e/\\/g')

@@ -6,7 +6,7 @@
 # only, and vornalt-cli.exe runs a job under Wine. The zip is unpacked into
 # FOLDER, where the end-to-end job test takes vornalt.exe from.
 # Usage: zip_test.sh ZIP FOLDER BUILD_DIR SOURCE_DIR OBJDUMP
-set -euo pipefail
+source "$(dirname "$0")/../cmake/script_test_support.sh"
 zip=$1
 folder=$2
 build=$3
@@ -14,14 +14,6 @@ source=$4
 objdump=$5
 name=$(basename "$zip" .zip)
 version=$(sed 's/^quillmend-\(.*\)-win32$/\1/' <<<"$name")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 expected=$(printf '%s\n' "$name/LICENSE.txt" "$name/README.md" "$name/vornalt-cli.exe" \
   "$name/vornalt.exe")
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)

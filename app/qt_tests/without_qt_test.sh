@@ -3,15 +3,10 @@
 # leaving the desktop program out unseen; -DQM_DESKTOP=OFF builds without it,
 # with a warning.
 # Usage: without_qt_test.sh SOURCE_DIR
-set -euo pipefail
+source "$(dirname "$0")/../../cmake/script_test_support.sh"
 source=$1
-build=$(mktemp -d)
-trap 'rm -rf "$build"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+build=$scratch/build
+mkdir "$build"
 
 configure() {
   cmake -S "$source" -B "$build" -G Ninja -DQM_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON "$@" \
