@@ -871,7 +871,7 @@ struct UsageCase {
 const UsageCase kUsageCases[] = {
     {{"-p", "--color=bogus", "hello", "bye", "@"}, "bogus"},
     {{"--preview", "--color=", "hello", "bye", "@"}, ""},
-    {{"-p", "", "bye", "@"}, "Enter find string."},
+    {{"-p", "", "bye", "@"}, "no find text given (FIND)"},
     {{"-p", "hello", "bye", "@/missing"}, "no such folder"},
     {{"-p", "-q", "-v", "hello", "bye", "@"}, "exclude each other"},
 };
