@@ -1,8 +1,20 @@
 # The Linux desktop program: a Qt 6 window over the same decisions, engine
-# and settings store. Built when Qt 6 Widgets is installed.
-find_package(Qt6 COMPONENTS Widgets Test QUIET)
-if(NOT Qt6Widgets_FOUND OR NOT TARGET qm_engine OR NOT TARGET qm_settings OR NOT TARGET qm_journal)
+# and settings store. A build without Qt 6 stops here rather than leave the
+# program and its tests out unseen; QM_DESKTOP=OFF leaves them out on purpose.
+option(QM_DESKTOP "Build the Qt 6 desktop program, vornalt" ON)
+if(NOT QM_DESKTOP)
+  message(WARNING "QM_DESKTOP is OFF: the desktop program vornalt and its tests are not built")
   return()
+endif()
+set(qm_qt_components Widgets)
+if(QM_TESTS)
+  list(APPEND qm_qt_components Test)
+endif()
+find_package(Qt6 COMPONENTS ${qm_qt_components} QUIET)
+if(NOT Qt6_FOUND)
+  message(FATAL_ERROR "Qt 6 (${qm_qt_components}) was not found, so the desktop program vornalt "
+                      "cannot be built. Install qt6-base-dev (tools/setup does), or configure "
+                      "with -DQM_DESKTOP=OFF to build without it.")
 endif()
 
 add_library(qm_app_qt STATIC main_window_qt.cpp text_limit_qt.cpp program_qt.cpp desktop_job.cpp)
@@ -32,6 +44,9 @@ add_executable(vornalt main_qt.cpp)
 target_link_libraries(vornalt PRIVATE qm_app_qt)
 qm_add_qt_program_parts(vornalt)
 
-if(QM_TESTS AND Qt6Test_FOUND)
+if(QM_TESTS)
   include(${CMAKE_CURRENT_LIST_DIR}/qt_tests/qt_tests.cmake)
+  add_test(NAME configure_without_qt
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/qt_tests/without_qt_test.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(configure_without_qt PROPERTIES TIMEOUT 120)
 endif()

@@ -2,16 +2,7 @@
 #pragma once
 
 #include "common/types.h"
-
-// Control ids of the main window, shared by every front end.
-inline constexpr int IDC_FIND = 10;
-inline constexpr int IDC_REPLACE = 11;
-inline constexpr int IDC_PATH = 12;
-inline constexpr int IDC_MASK = 13;
-inline constexpr int IDC_CASESENSITIVE = 20;
-inline constexpr int IDC_SUBDIR = 21;
-inline constexpr int IDC_BROWSE = 30;
-inline constexpr int IDC_NOTICE = 101;
+#include "resources/resource_ids.h"
 
 struct ValidationResult {
   bool ok;              // every required input is present

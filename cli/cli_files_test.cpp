@@ -142,7 +142,7 @@ TEST(Filters, AnEmptyOrPathLikePatternIsBadUsage) {
   TempDir tree;
   WriteBytes(tree.root / "a.c", "foo\n");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-m", "*.c", "-m", ""}, "vornalt-cli: Enter file mask, e.g. *.txt.\n"},
+      {{"-m", "*.c", "-m", ""}, "vornalt-cli: no file mask given (-m MASK)\n"},
       {{"-x", ""}, "vornalt-cli: an exclusion (-x) is empty\n"},
       {{"-x", "src/z.c"},
        "vornalt-cli: an exclusion names files, not folders: it cannot hold a path separator\n"},

@@ -10,7 +10,7 @@
 
 #include "cli/cli_run_test_support.h"
 #include "common/types.h"
-#include "engine/replace_reference.h"
+#include "engine/replace_reference_test_support.h"
 
 namespace {
 
@@ -39,10 +39,14 @@ const ExitCase kExitCases[] = {
     {{"-n", "-j", "1", "hello", "bye", "@"}, 0, "1 files found.\n2 replacements in 1 files.\n", ""},
     {{"nothing", "bye", "@/empty"}, 0, "0 files found.\n0 replacements in 0 files.\n", ""},
     {{"--version"}, 0, "vornalt-cli 1.4.0.0\n", ""},
-    {{"", "bye", "@"}, 2, "", "vornalt-cli: Enter find string.\n"},
-    {{"", "bye", ""}, 2, "", "vornalt-cli: Enter find string.\n"},
-    {{"hello", "bye", ""}, 2, "", "vornalt-cli: Enter or browse for path.\n"},
-    {{"-m", "", "hello", "bye", "@"}, 2, "", "vornalt-cli: Enter file mask, e.g. *.txt.\n"},
+    {{"", "bye", "@"}, 2, "", "vornalt-cli: no find text given (FIND)\n"},
+    {{"", "bye", ""}, 2, "", "vornalt-cli: no find text given (FIND)\n"},
+    {{"--find-file", "@/.blocks/empty.bin", "bye", "@"},
+     2,
+     "",
+     "vornalt-cli: no find text given ('@/.blocks/empty.bin' is empty)\n"},
+    {{"hello", "bye", ""}, 2, "", "vornalt-cli: no folder given (PATH)\n"},
+    {{"-m", "", "hello", "bye", "@"}, 2, "", "vornalt-cli: no file mask given (-m MASK)\n"},
     {{"-m", "sub/*.txt", "hello", "bye", "@"}, 2, "", "cannot hold a path separator"},
     {{"hello", "bye", "@/missing"}, 2, "", "vornalt-cli: '@/missing': no such folder\n"},
     {{"hello", "bye", "@/a.txt"}, 2, "", "vornalt-cli: '@/a.txt' is not a folder\n"},
@@ -78,6 +82,7 @@ void MakeSmallTree(const fs::path& root) {
   WriteBytes(root / "sub" / "n.md", "say hello\n");
   WriteBytes(root / ".hidden" / "c.txt", "hello\n");
   WriteBytes(root / ".blocks" / "nul.bin", "hel\0lo"s);
+  WriteBytes(root / ".blocks" / "empty.bin", "");
   fs::create_directory(root / "empty");
 }
 

@@ -23,22 +23,10 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TempDir::TempDir() {
-  std::string name = (fs::temp_directory_path() / "vornalt-cli-XXXXXX").string();
-  root = mkdtemp(name.data());
-  // Other users may enter, so that a test can run the program as one.
-  chmod(root.c_str(), 0755);
-}
-
+// Paths over the system's limit defeat remove_all; rm works folder by folder.
 TempDir::~TempDir() {
   std::error_code ignored;
-  for (const auto& item : fs::recursive_directory_iterator(root, ignored)) {
-    if (item.is_directory(ignored) && !item.is_symlink(ignored)) {
-      fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
   fs::remove_all(root, ignored);
-  // Paths over the system's limit defeat remove_all; rm works folder by folder.
   if (fs::exists(root, ignored)) std::system(("rm -rf '" + root.string() + "'").c_str());
 }
 

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "fs/temp_tree_test_support.h"
+
 namespace fs = std::filesystem;
 
 std::string ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const std::string& bytes);
 
-// A fresh folder under the temp directory, removed with everything in it,
-// however deep.
-struct TempDir {
-  fs::path root;
-  TempDir();
+// The tests' temporary folder, its root as a path to build others from;
+// removed however deep it grew.
+struct TempDir : TempTree {
+  const fs::path root{Root()};
   ~TempDir();
 };
 

@@ -13,7 +13,7 @@
 #include "cli/cli_run_test_support.h"
 #include "cli/trial_test_support.h"
 #include "common/types.h"
-#include "engine/replace_reference.h"
+#include "engine/replace_reference_test_support.h"
 
 namespace {
 

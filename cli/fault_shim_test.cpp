@@ -8,36 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// A fresh folder under the temp directory, removed with everything in it.
-struct TempDir {
-  fs::path root;
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "fault-shim-XXXXXX").string();
-    root = mkdtemp(name.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-};
 
 struct HelperRun {
   int status = 0;  // as waitpid gives it
@@ -159,17 +139,17 @@ class FaultShim : public testing::TestWithParam<ShimCase> {};
 
 TEST_P(FaultShim, InjectsAsTold) {
   const ShimCase& c = GetParam();
-  TempDir dir;
-  const HelperRun run = RunHelper(dir.root, c.settings);
+  const TempTree dir;
+  const HelperRun run = RunHelper(dir.Root(), c.settings);
   if (c.signal == 0) {
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
   } else {
     ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signal) << run.status;
   }
   EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(ReadBytes(dir.root / "f"), c.bytes);
-  EXPECT_EQ(ReadBytes(dir.root / "count"), c.count);
-  EXPECT_EQ(ReadBytes(dir.root / "seen"), c.seen);
+  EXPECT_EQ(dir.Read("f"), c.bytes);
+  EXPECT_EQ(dir.Read("count"), c.count);
+  EXPECT_EQ(dir.Read("seen"), c.seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FaultShim, testing::ValuesIn(kCases),

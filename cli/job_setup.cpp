@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/validate.h"
 #include "cli/console.h"
 #include "cli/escapes.h"
 
@@ -51,16 +50,20 @@ std::string TakeBlock(const char* fileName, std::string_view typed, bool escapes
   return {};
 }
 
-// The dialog's own check decides which input is missing, in its order and
-// words; an empty mask among several is missing as well.
+// What is missing, in the command line's own words and in the dialog's order.
 std::string CheckPresent(const CliOptions& options, const JobInputs& inputs) {
+  if (inputs.find.empty()) {
+    if (options.findFile == nullptr) return "no find text given (FIND)";
+    std::string message = "no find text given (";
+    message.append(Quoted(options.findFile)).append(" is empty)");
+    return message;
+  }
+  if (options.path.empty()) return "no folder given (PATH)";
   const auto empty = [](std::string_view text) { return text.empty(); };
-  Settings present{};
-  present.find[0] = inputs.find.empty() ? '\0' : 'x';
-  present.path[0] = options.path.empty() ? '\0' : 'x';
-  present.mask[0] = std::any_of(options.masks.begin(), options.masks.end(), empty) ? '\0' : 'x';
-  const ValidationResult result = ValidateInputs(present);
-  return result.ok ? std::string() : result.message;
+  if (std::any_of(options.masks.begin(), options.masks.end(), empty)) {
+    return "no file mask given (-m MASK)";
+  }
+  return {};
 }
 
 // Masks and exclusions are matched against names, never against paths.

@@ -13,7 +13,6 @@
 #include "cli/preview.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
-#include "engine/block_matcher.h"
 #include "engine/job.h"
 #include "fs/system_error.h"
 #include "runtime/interrupt.h"
@@ -221,8 +220,6 @@ int main(int argc, char** argv) {
       break;
   }
   if (options.action != CliAction::Replace) return RunJournalAction(options);
-  // Built once before any worker could race to build it.
-  BuildUpperTable();
   JobInputs inputs;
   const std::string error = PrepareJob(options, inputs);
   if (!error.empty()) {

@@ -20,7 +20,7 @@
 
 #include "cli/cli_run_test_support.h"
 #include "common/types.h"
-#include "engine/replace_reference.h"
+#include "engine/replace_reference_test_support.h"
 
 namespace {
 
@@ -879,7 +879,7 @@ struct UsageCase {
 const UsageCase kUsageCases[] = {
     {{"-p", "--color=bogus", "hello", "bye", "@"}, "bogus"},
     {{"--preview", "--color=", "hello", "bye", "@"}, ""},
-    {{"-p", "", "bye", "@"}, "Enter find string."},
+    {{"-p", "", "bye", "@"}, "no find text given (FIND)"},
     {{"-p", "hello", "bye", "@/missing"}, "no such folder"},
     {{"-p", "-q", "-v", "hello", "bye", "@"}, "exclude each other"},
 };

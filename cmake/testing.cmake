@@ -2,13 +2,15 @@
 # Builds one GoogleTest executable and registers it with CTest. Natively the
 # cases are discovered one by one; under Wine each executable is one CTest
 # test, because every Wine process start costs far more than a test case.
+# Testing is on in every build: a build without these tests still tests its
+# packages.
+enable_testing()
 if(NOT QM_TESTS)
   function(qm_add_test)
   endfunction()
   return()
 endif()
 
-enable_testing()
 include(GoogleTest)
 
 if(CMAKE_CROSSCOMPILING)

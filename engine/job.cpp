@@ -14,10 +14,6 @@ namespace {
 // next folder; each holds its folder open, so not many more.
 constexpr size_t kQueueCapacity = 128;
 
-// Files beyond what the allocator hands out in one block are not held whole
-// (a file's buffer costs its size and a few bytes more).
-constexpr uint64_t kLargestFile = kLargestAllocation - 6;
-
 // A dry run: every file with an occurrence would be rewritten.
 class CountingSink final : public RewriteSink {
  public:
@@ -29,7 +25,7 @@ class CountingSink final : public RewriteSink {
 // Reads the open file whole; one byte more is asked for, so that a file that
 // grew since its size was taken shows.
 RewriteResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer& buffer) {
-  if (listedSize > kLargestFile) return {FileOutcome::NoMemory, 0};
+  if (listedSize > kLargestFileHeld) return {FileOutcome::NoMemory, 0};
   const size_t size = static_cast<size_t>(listedSize);
   if (!buffer.Reserve(size + 1)) return {FileOutcome::NoMemory, 0};
   size_t got = 0;

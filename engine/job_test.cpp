@@ -13,8 +13,9 @@
 
 #include "engine/careful_rewrite.h"
 #include "engine/other_program_test_support.h"
-#include "engine/replace_reference.h"
-#include "engine/temp_tree.h"
+#include "engine/replace_job_test_support.h"
+#include "engine/replace_reference_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

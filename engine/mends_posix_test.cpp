@@ -1,5 +1,6 @@
 // Rewrites that fail for real on Linux: a file that can be read but not
-// created anew, and a disk that fills up halfway through the rewrite.
+// created anew, and a disk that fills up halfway through the rewrite or at
+// its last write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -10,7 +11,8 @@
 #include <string>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
+#include "engine/replace_job_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
@@ -98,6 +100,28 @@ TEST(MendsPosix, PutsAFileBackWholeWhenTheDiskFillsUp) {
 
   EXPECT_EQ(RunJob(tree.Path("small"), "victim.txt", "a", "aaaa", true, false),
             (JobCounters{1, 0, 0}));
+  EXPECT_EQ(tree.Read("small/victim.txt"), original);
+}
+
+// The only occurrence opens the file and the disk fills up while its tail is
+// written: the last write and nothing before it fails.
+TEST(MendsPosix, PutsAFileBackWholeWhenTheDiskFillsUpAtTheTail) {
+  TempTree tree;
+  tree.MakeFolder("small");
+  const FullDisk disk(tree.Path("small"));
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "cannot mount a small tmpfs (needs root and the right to mount)";
+  }
+  // Two whole pages: three bytes more need a third, which the disk has not.
+  const std::string original = "a" + std::string(8191, 'b');
+  tree.Write("small/victim.txt", original);
+  ASSERT_EQ(tree.Read("small/victim.txt"), original);
+  disk.Fill();
+
+  const FileResult result =
+      ReplaceInFileWith({"a", "aaaa", 1, 0}, tree.FolderPath("small").c_str(), "victim.txt", 8192);
+  EXPECT_EQ(result.outcome, FileOutcome::Restored);
+  EXPECT_EQ(result.replacements, 0u);
   EXPECT_EQ(tree.Read("small/victim.txt"), original);
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
+#include "engine/replace_job_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

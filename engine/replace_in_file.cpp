@@ -7,13 +7,9 @@
 #include "engine/path_text.h"
 #include "engine/replace_job.h"
 #include "fs/file_access.h"
+#include "runtime/allocation_limit.h"
 
 namespace {
-
-// The largest block the allocator hands out. A file buffer costs the file's
-// size + 6 bytes of it (a length word, the bytes, a NUL and a spare byte), so
-// files beyond 1,073,741,790 bytes get none, on every platform alike.
-constexpr uint64_t kLargestBlock = 0x3FFFFFE4;
 
 struct FreeBlock {
   void operator()(char* block) const { std::free(block); }
@@ -23,7 +19,7 @@ using FileBuffer = std::unique_ptr<char, FreeBlock>;
 // Room for the file's bytes, one byte more (to see a file that grew) and
 // the NUL that ends its text.
 FileBuffer TakeFileBuffer(uint32_t size) {
-  if (uint64_t{size} + 6 > kLargestBlock) return nullptr;
+  if (size > kLargestFileHeld) return nullptr;
   return FileBuffer(static_cast<char*>(std::malloc(size_t{size} + 2)));
 }
 

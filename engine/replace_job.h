@@ -1,11 +1,12 @@
-// The replacement engine's entry points.
+// The job of the Windows program, vornalt.exe.
 //
-// RunReplaceJob runs one job for the dialog: it fills the module-level
-// ReplaceJobState, walks the folder tree and hands every listed file to
-// ReplaceInFile, which reads the file whole and rewrites it in place only
-// when the find block occurs in it. The per-file work is also callable with
-// the job's texts passed explicitly (ReplaceInFileWith), so that a front end
-// can process several files at once with the same code.
+// RunReplaceJob fills the module-level ReplaceJobState, walks the folder tree
+// and hands every listed file to ReplaceInFile, which reads the file whole
+// and rewrites it in place only when the find block occurs in it.
+// ReplaceInFileWith is that per-file work with the job's texts passed
+// explicitly, so that one file can be processed on its own. The command line
+// and the Linux desktop program run the careful job of engine/job.h instead,
+// with the same FileOutcome.
 #pragma once
 
 #include <cstdint>

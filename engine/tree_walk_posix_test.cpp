@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "common/types.h"
-#include "engine/temp_tree.h"
 #include "engine/tree_walk.h"
-#include "engine/tree_walk_recorder.h"
+#include "engine/tree_walk_recorder_test_support.h"
 #include "fs/native_folder.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_tree.h"
-#include "engine/tree_walk_recorder.h"
+#include "common/types.h"
+#include "engine/tree_walk_recorder_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_tree.h"
 #include "engine/tree_walk.h"
-#include "engine/tree_walk_recorder.h"
-#include "engine/wine_link.h"
+#include "engine/tree_walk_recorder_test_support.h"
+#include "engine/wine_link_test_support_win32.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

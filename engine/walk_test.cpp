@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
-#include "engine/walk_recorder.h"
+#include "engine/replace_job_test_support.h"
+#include "engine/walk_recorder_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "engine/replace_job.h"
-#include "engine/temp_tree.h"
-#include "engine/walk_recorder.h"
-#include "engine/wine_link.h"
+#include "engine/replace_job_test_support.h"
+#include "engine/walk_recorder_test_support.h"
+#include "engine/wine_link_test_support_win32.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "common/types.h"
-#include "fs/mask_cases.h"
-#include "fs/test_folder.h"
+#include "fs/dir_search_test_support.h"
+#include "fs/mask_cases_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ using Names = std::vector<std::string>;
 
 class DirSearch : public ::testing::Test {
  protected:
-  TestFolder folder;
+  TempTree folder;
 };
 
 TEST_F(DirSearch, EmptyFolderDeliversNothingAndLeavesNothingOpen) {
   DirEntry entry;
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), 0xFFFFFFFF, 0, entry));
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), kWalkMayHave, kDirectory, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("*")).c_str(), 0xFFFFFFFF, 0, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("*")).c_str(), kWalkMayHave, kDirectory, entry));
 }
 
 TEST_F(DirSearch, TheWalksTwoSearches) {
@@ -32,19 +33,19 @@ TEST_F(DirSearch, TheWalksTwoSearches) {
   folder.Write("plain", "");
   folder.MakeFolder("sub");
   folder.MakeFolder("sub.d");
-  EXPECT_EQ(ListNames(folder / "*.*", kWalkMayHave, kRegularFile),
+  EXPECT_EQ(ListNames(folder.Path("*.*"), kWalkMayHave, kRegularFile),
             (Names{"a.txt", "b.dat", "plain"}));
-  EXPECT_EQ(ListNames(folder / "*.txt", kWalkMayHave, kRegularFile), (Names{"a.txt"}));
-  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kDirectory), (Names{"sub", "sub.d"}));
+  EXPECT_EQ(ListNames(folder.Path("*.txt"), kWalkMayHave, kRegularFile), (Names{"a.txt"}));
+  EXPECT_EQ(ListNames(folder.Path("*"), kWalkMayHave, kDirectory), (Names{"sub", "sub.d"}));
   // Everything allowed: still no "." or "..".
-  EXPECT_EQ(ListNames(folder / "*", 0xFFFFFFFF, 0),
+  EXPECT_EQ(ListNames(folder.Path("*"), 0xFFFFFFFF, 0),
             (Names{"a.txt", "b.dat", "plain", "sub", "sub.d"}));
 }
 
 TEST_F(DirSearch, EntryCarriesSizeKindAndName) {
   folder.Write("sized.bin", std::string(1234, 'z'));
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "sized.bin").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("sized.bin")).c_str(), kWalkMayHave, kRegularFile, entry));
   EXPECT_STREQ(entry.name, "sized.bin");
   EXPECT_EQ(entry.size, 1234u);
   EXPECT_NE(entry.attributes & kRegularFile, 0u);
@@ -55,22 +56,22 @@ TEST_F(DirSearch, EntryCarriesSizeKindAndName) {
 
 TEST_F(DirSearch, ReadOnlyFileIsDeliveredByTheWalkButNotWithEmptySets) {
   folder.Write("locked.txt", "x");
-  std::filesystem::permissions(folder / "locked.txt",
+  std::filesystem::permissions(folder.Path("locked.txt"),
                                std::filesystem::perms::owner_write |
                                    std::filesystem::perms::group_write |
                                    std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "*").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("*")).c_str(), kWalkMayHave, kRegularFile, entry));
   EXPECT_NE(entry.attributes & kReadOnly, 0u);
   SearchClose(entry);
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), 0, 0, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("*")).c_str(), 0, 0, entry));
 }
 
 TEST_F(DirSearch, EmptySetsNeverDeliverAFolder) {
   folder.MakeFolder("sub");
   DirEntry entry;
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), 0, 0, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("*")).c_str(), 0, 0, entry));
 }
 
 TEST_F(DirSearch, BothKindsRequiredIsFalseWithoutStarting) {
@@ -78,22 +79,23 @@ TEST_F(DirSearch, BothKindsRequiredIsFalseWithoutStarting) {
   folder.MakeFolder("sub");
   DirEntry entry;
   entry.searchHandle = 0;
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), 0xFFFFFFFF, kRegularFile | kDirectory, entry));
+  EXPECT_FALSE(
+      SearchFirst((folder.Path("*")).c_str(), 0xFFFFFFFF, kRegularFile | kDirectory, entry));
   EXPECT_EQ(entry.searchHandle, -1);
 }
 
 TEST_F(DirSearch, MissingFolderIsFalse) {
   DirEntry entry;
-  EXPECT_FALSE(SearchFirst((folder / "missing" + kPathSeparator + "*").c_str(), kWalkMayHave,
+  EXPECT_FALSE(SearchFirst((folder.Path("missing") + kPathSeparator + "*").c_str(), kWalkMayHave,
                            kRegularFile, entry));
   EXPECT_EQ(entry.searchHandle, -1);
-  EXPECT_FALSE(SearchFirst((folder / "missing").c_str(), kWalkMayHave, kRegularFile, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("missing")).c_str(), kWalkMayHave, kRegularFile, entry));
 }
 
 TEST_F(DirSearch, AFileNamedAsTheFolderIsFalse) {
   folder.Write("file", "x");
   DirEntry entry;
-  EXPECT_FALSE(SearchFirst((folder / "file" + kPathSeparator + "*").c_str(), kWalkMayHave,
+  EXPECT_FALSE(SearchFirst((folder.Path("file") + kPathSeparator + "*").c_str(), kWalkMayHave,
                            kRegularFile, entry));
 }
 
@@ -101,17 +103,17 @@ TEST_F(DirSearch, NestedSearchesAreIndependent) {
   folder.Write("one.txt", "1");
   folder.Write("two.txt", "2");
   folder.MakeFolder("sub");
-  TestFolder other;
+  TempTree other;
   other.Write("x.txt", "x");
   other.Write("y.txt", "y");
   DirEntry outer;
   Names outerNames;
   Names innerNames;
-  ASSERT_TRUE(SearchFirst((folder / "*.txt").c_str(), kWalkMayHave, kRegularFile, outer));
+  ASSERT_TRUE(SearchFirst((folder.Path("*.txt")).c_str(), kWalkMayHave, kRegularFile, outer));
   do {
     outerNames.emplace_back(outer.name);
     DirEntry inner;
-    ASSERT_TRUE(SearchFirst((other / "*").c_str(), kWalkMayHave, kRegularFile, inner));
+    ASSERT_TRUE(SearchFirst((other.Path("*")).c_str(), kWalkMayHave, kRegularFile, inner));
     do innerNames.emplace_back(inner.name);
     while (SearchNext(inner));
     SearchClose(inner);
@@ -124,7 +126,7 @@ TEST_F(DirSearch, NestedSearchesAreIndependent) {
 TEST_F(DirSearch, PatternWithoutFolderSearchesTheCurrentFolder) {
   folder.Write("here.txt", "h");
   const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
+  std::filesystem::current_path(folder.Root());
   const Names names = ListNames("*.txt", kWalkMayHave, kRegularFile);
   std::filesystem::current_path(previous);
   EXPECT_EQ(names, (Names{"here.txt"}));
@@ -132,10 +134,11 @@ TEST_F(DirSearch, PatternWithoutFolderSearchesTheCurrentFolder) {
 
 TEST_F(DirSearch, MasksMatchAsOnWindows) {
   for (const MaskCase& c : kMaskCases) {
-    TestFolder one;
+    TempTree one;
     one.Write(c.name, "");
     DirEntry entry;
-    const bool found = SearchFirst((one / c.pattern).c_str(), kWalkMayHave, kRegularFile, entry);
+    const bool found =
+        SearchFirst((one.Path(c.pattern)).c_str(), kWalkMayHave, kRegularFile, entry);
     EXPECT_EQ(found, c.matches) << c.pattern << " / " << c.name;
     if (found) SearchClose(entry);
   }
@@ -144,7 +147,7 @@ TEST_F(DirSearch, MasksMatchAsOnWindows) {
 // The pattern reaches 260 characters at its '*' through "./" steps; the text
 // after it would match nothing if it were not cut off.
 TEST_F(DirSearch, PatternsAreCutAfter260Characters) {
-  std::string pattern = folder.path() + kPathSeparator;
+  std::string pattern = folder.Root() + kPathSeparator;
   ASSERT_LT(pattern.size(), 200u) << "temporary folder path too long for this test";
   std::string file = "found.txt";
   if ((kPathChars - 1 - pattern.size()) % 2 == 1) {
@@ -161,12 +164,12 @@ TEST_F(DirSearch, PatternsAreCutAfter260Characters) {
 
 // A file whose size needs more than 32 bits reports the low 32 bits.
 TEST_F(DirSearch, SizeIsTheLow32Bits) {
-  { std::ofstream create(folder / "huge.bin"); }
+  { std::ofstream create(folder.Path("huge.bin")); }
   std::error_code failed;
-  std::filesystem::resize_file(folder / "huge.bin", (5ull << 30), failed);
+  std::filesystem::resize_file(folder.Path("huge.bin"), (5ull << 30), failed);
   if (failed) GTEST_SKIP() << "cannot make a sparse 5 GiB file here: " << failed.message();
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "huge.bin").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("huge.bin")).c_str(), kWalkMayHave, kRegularFile, entry));
   EXPECT_EQ(entry.size, 1u << 30);
   SearchClose(entry);
 }
@@ -188,7 +191,7 @@ int64_t Minutes(const EntryTime& t) {
 TEST_F(DirSearch, TimesAgreeWithTheirZoneFields) {
   folder.Write("t.txt", "t");
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "t.txt").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("t.txt")).c_str(), kWalkMayHave, kRegularFile, entry));
   SearchClose(entry);
   const EntryTime& utc = entry.utcTime;
   const EntryTime& local = entry.localTime;

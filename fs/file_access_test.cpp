@@ -6,7 +6,8 @@
 #include <string>
 
 #include "common/types.h"
-#include "fs/test_folder.h"
+#include "fs/dir_search_test_support.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ constexpr uint32_t kUntouched = 0xC0FFEE;
 
 class FileAccess : public ::testing::Test {
  protected:
-  TestFolder folder;
+  TempTree folder;
 };
 
 TEST_F(FileAccess, OpenOfAMissingFileFailsAndCreatesNothing) {
   FileRecord record;
   record.atEnd = 1;
-  FileOpen(record, (folder / "missing.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("missing.txt")).c_str(), FileMode::ReadDenyNone);
   EXPECT_NE(record.status, 0u);
   EXPECT_EQ(record.handle, kInvalidFileHandle);
   EXPECT_EQ(record.atEnd, 0);
@@ -34,7 +35,7 @@ TEST_F(FileAccess, EachModeGrantsItsTransfers) {
     SCOPED_TRACE(static_cast<int>(value));
     folder.Write("m.txt", "abcdef");
     FileRecord record;
-    FileOpen(record, (folder / "m.txt").c_str(), mode);
+    FileOpen(record, (folder.Path("m.txt")).c_str(), mode);
     ASSERT_EQ(record.status, 0u);
     EXPECT_EQ(record.mode, mode);
     EXPECT_EQ(record.isDisk, 1);
@@ -98,7 +99,7 @@ TEST_F(FileAccess, ModeCheckComesFirstAndZeroSizeMakesNoCall) {
 TEST_F(FileAccess, ShortReadSetsAtEndAndAReadAtTheEndDeliversNothing) {
   folder.Write("short.txt", "0123456789");
   FileRecord record;
-  FileOpen(record, (folder / "short.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("short.txt")).c_str(), FileMode::ReadDenyNone);
   char buffer[100];
   FileRead(record, buffer, 4);
   EXPECT_EQ(record.count, 4u);
@@ -112,7 +113,7 @@ TEST_F(FileAccess, ShortReadSetsAtEndAndAReadAtTheEndDeliversNothing) {
   EXPECT_EQ(record.atEnd, 1);
   FileClose(record);
 
-  FileOpen(record, (folder / "short.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("short.txt")).c_str(), FileMode::ReadDenyNone);
   EXPECT_EQ(record.atEnd, 0);  // cleared by the open
   FileRead(record, buffer, sizeof buffer);
   EXPECT_EQ(record.status, 0u);
@@ -125,7 +126,7 @@ TEST_F(FileAccess, ShortReadSetsAtEndAndAReadAtTheEndDeliversNothing) {
 TEST_F(FileAccess, CreateTruncatesBeforeAnyWrite) {
   folder.Write("big.txt", std::string(1000, 'x'));
   FileRecord record;
-  FileCreate(record, (folder / "big.txt").c_str());
+  FileCreate(record, (folder.Path("big.txt")).c_str());
   ASSERT_EQ(record.status, 0u);
   EXPECT_EQ(record.mode, FileMode::ReadWriteExclusive);
   EXPECT_EQ(record.atEnd, 1);
@@ -142,7 +143,7 @@ TEST_F(FileAccess, CreateTruncatesBeforeAnyWrite) {
 
 TEST_F(FileAccess, CreateMakesANewFile) {
   FileRecord record;
-  FileCreate(record, (folder / "new.txt").c_str());
+  FileCreate(record, (folder.Path("new.txt")).c_str());
   ASSERT_EQ(record.status, 0u);
   char byte;
   FileRead(record, &byte, 1);  // a new file has nothing to read
@@ -155,7 +156,7 @@ TEST_F(FileAccess, CreateMakesANewFile) {
 
 TEST_F(FileAccess, CreateInAMissingFolderFails) {
   FileRecord record;
-  FileCreate(record, (folder / "nowhere" + kPathSeparator + "new.txt").c_str());
+  FileCreate(record, (folder.Path("nowhere") + kPathSeparator + "new.txt").c_str());
   EXPECT_NE(record.status, 0u);
   EXPECT_EQ(record.handle, kInvalidFileHandle);
 }
@@ -165,7 +166,7 @@ TEST_F(FileAccess, CreateInAMissingFolderFails) {
 TEST_F(FileAccess, FailedReadThenSuccessfulCloseLeavesStatusZero) {
   folder.Write("w.txt", "data");
   FileRecord record;
-  FileOpen(record, (folder / "w.txt").c_str(), FileMode::WriteDenyNone);
+  FileOpen(record, (folder.Path("w.txt")).c_str(), FileMode::WriteDenyNone);
   ASSERT_EQ(record.status, 0u);
   record.mode = FileMode::ReadWriteDenyNone;
   char buffer[4];
@@ -181,7 +182,7 @@ TEST_F(FileAccess, FailedReadThenSuccessfulCloseLeavesStatusZero) {
 TEST_F(FileAccess, FailedWriteChangesNothing) {
   folder.Write("r.txt", "data");
   FileRecord record;
-  FileOpen(record, (folder / "r.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("r.txt")).c_str(), FileMode::ReadDenyNone);
   record.mode = FileMode::ReadWriteDenyNone;
   record.count = kUntouched;
   FileWrite(record, "XXXX", 4);
@@ -196,7 +197,7 @@ TEST_F(FileAccess, ARecordCanBeOpenedAgainAfterClose) {
   folder.Write("again.txt", "1");
   FileRecord record;
   for (int round = 0; round < 2; ++round) {
-    FileOpen(record, (folder / "again.txt").c_str(), FileMode::ReadDenyNone);
+    FileOpen(record, (folder.Path("again.txt")).c_str(), FileMode::ReadDenyNone);
     char byte = 0;
     FileRead(record, &byte, 1);
     EXPECT_EQ(byte, '1');
@@ -208,7 +209,7 @@ TEST_F(FileAccess, ARecordCanBeOpenedAgainAfterClose) {
 // A name that reaches exactly 260 characters through "./" steps, so that
 // what follows it must be cut off for the open to find the file.
 TEST_F(FileAccess, NamesAreCutAfter260Characters) {
-  const std::string prefix = folder.path() + kPathSeparator;
+  const std::string prefix = folder.Root() + kPathSeparator;
   ASSERT_LT(prefix.size(), 200u) << "temporary folder path too long for this test";
   std::string steps;
   while (prefix.size() + steps.size() + 2 + 20 <= kPathChars)

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "fs/dir_search.h"
+#include "fs/dir_search_test_support.h"
 #include "fs/file_access.h"
-#include "fs/test_folder.h"
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ using Names = std::vector<std::string>;
 
 class Win32Fs : public ::testing::Test {
  protected:
-  TestFolder folder;
+  TempTree folder;
 
   void SetAttributes(const std::string& name, DWORD attributes) {
-    ASSERT_TRUE(SetFileAttributesA((folder / name).c_str(), attributes));
+    ASSERT_TRUE(SetFileAttributesA((folder.Path(name)).c_str(), attributes));
   }
 };
 
@@ -36,13 +37,15 @@ TEST_F(Win32Fs, HiddenAndSystemAreLeftOutByTheWalk) {
   SetAttributes("hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
   SetAttributes("systemdir", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
   DirEntry entry;
-  EXPECT_FALSE(SearchFirst((folder / "*.*").c_str(), kWalkMayHave, kRegularFile, entry));
-  EXPECT_FALSE(SearchFirst((folder / "*").c_str(), kWalkMayHave, kDirectory, entry));
-  EXPECT_EQ(ListNames(folder / "*.*", kWalkMayHave | kHidden, kRegularFile), (Names{"hidden.txt"}));
-  EXPECT_EQ(ListNames(folder / "*.*", kWalkMayHave | kSystem, kRegularFile), (Names{"system.txt"}));
-  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave | kHidden | kSystem, kDirectory),
+  EXPECT_FALSE(SearchFirst((folder.Path("*.*")).c_str(), kWalkMayHave, kRegularFile, entry));
+  EXPECT_FALSE(SearchFirst((folder.Path("*")).c_str(), kWalkMayHave, kDirectory, entry));
+  EXPECT_EQ(ListNames(folder.Path("*.*"), kWalkMayHave | kHidden, kRegularFile),
+            (Names{"hidden.txt"}));
+  EXPECT_EQ(ListNames(folder.Path("*.*"), kWalkMayHave | kSystem, kRegularFile),
+            (Names{"system.txt"}));
+  EXPECT_EQ(ListNames(folder.Path("*"), kWalkMayHave | kHidden | kSystem, kDirectory),
             (Names{"hiddendir", "systemdir"}));
-  ASSERT_TRUE(SearchFirst((folder / "both.txt").c_str(), 0xFFFFFFFF, 0, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("both.txt")).c_str(), 0xFFFFFFFF, 0, entry));
   EXPECT_EQ(entry.attributes & (kHidden | kSystem | kRegularFile),
             kHidden | kSystem | kRegularFile);
   SearchClose(entry);
@@ -52,8 +55,8 @@ TEST_F(Win32Fs, HiddenAndSystemAreLeftOutByTheWalk) {
 TEST_F(Win32Fs, DotNamesThatAreNotHiddenAreDelivered) {
   folder.Write(".config", "c");
   folder.MakeFolder(".cache");
-  EXPECT_EQ(ListNames(folder / "*.*", kWalkMayHave, kRegularFile), (Names{".config"}));
-  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kDirectory), (Names{".cache"}));
+  EXPECT_EQ(ListNames(folder.Path("*.*"), kWalkMayHave, kRegularFile), (Names{".config"}));
+  EXPECT_EQ(ListNames(folder.Path("*"), kWalkMayHave, kDirectory), (Names{".cache"}));
 }
 
 TEST_F(Win32Fs, EmptySetsDeliverOnlyFilesWithoutAttributes) {
@@ -62,9 +65,10 @@ TEST_F(Win32Fs, EmptySetsDeliverOnlyFilesWithoutAttributes) {
   SetAttributes("archived.txt", FILE_ATTRIBUTE_ARCHIVE);
   SetAttributes("plain.txt", FILE_ATTRIBUTE_NORMAL);
   // Wine keeps reporting archive on every file; Windows clears it.
-  const bool cleared = GetFileAttributesA((folder / "plain.txt").c_str()) == FILE_ATTRIBUTE_NORMAL;
-  EXPECT_EQ(ListNames(folder / "*", 0, 0), cleared ? Names{"plain.txt"} : Names{});
-  EXPECT_EQ(ListNames(folder / "*", kWalkMayHave, kRegularFile),
+  const bool cleared =
+      GetFileAttributesA((folder.Path("plain.txt")).c_str()) == FILE_ATTRIBUTE_NORMAL;
+  EXPECT_EQ(ListNames(folder.Path("*"), 0, 0), cleared ? Names{"plain.txt"} : Names{});
+  EXPECT_EQ(ListNames(folder.Path("*"), kWalkMayHave, kRegularFile),
             (Names{"archived.txt", "plain.txt"}));
 }
 
@@ -72,7 +76,7 @@ TEST_F(Win32Fs, ReadOnlyArchivedFileIsDeliveredByTheWalk) {
   folder.Write("ra.txt", "r");
   SetAttributes("ra.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "*.txt").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("*.txt")).c_str(), kWalkMayHave, kRegularFile, entry));
   EXPECT_EQ(entry.attributes, kReadOnly | kArchive | kRegularFile);
   SearchClose(entry);
 }
@@ -105,10 +109,10 @@ TEST_F(Win32Fs, ShareModesBetweenTwoHandles) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.held)) + " then " +
                  std::to_string(static_cast<int>(c.second)));
     FileRecord first;
-    FileOpen(first, (folder / "shared.txt").c_str(), c.held);
+    FileOpen(first, (folder.Path("shared.txt")).c_str(), c.held);
     ASSERT_EQ(first.status, 0u);
     FileRecord second;
-    FileOpen(second, (folder / "shared.txt").c_str(), c.second);
+    FileOpen(second, (folder.Path("shared.txt")).c_str(), c.second);
     if (c.opens) {
       EXPECT_EQ(second.status, 0u);
       FileClose(second);
@@ -126,28 +130,28 @@ TEST_F(Win32Fs, ShareModesBetweenTwoHandles) {
 TEST_F(Win32Fs, CreateIsKeptOutWhileTheFileIsOpenAndKeepsOthersOut) {
   folder.Write("busy.txt", "precious");
   FileRecord reader;
-  FileOpen(reader, (folder / "busy.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(reader, (folder.Path("busy.txt")).c_str(), FileMode::ReadDenyNone);
   ASSERT_EQ(reader.status, 0u);
   FileRecord writer;
-  FileCreate(writer, (folder / "busy.txt").c_str());
+  FileCreate(writer, (folder.Path("busy.txt")).c_str());
   EXPECT_EQ(writer.status, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
   FileClose(reader);
   EXPECT_EQ(folder.Read("busy.txt"), "precious");
 
-  FileCreate(writer, (folder / "busy.txt").c_str());
+  FileCreate(writer, (folder.Path("busy.txt")).c_str());
   ASSERT_EQ(writer.status, 0u);
-  FileOpen(reader, (folder / "busy.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(reader, (folder.Path("busy.txt")).c_str(), FileMode::ReadDenyNone);
   EXPECT_EQ(reader.status, static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
   FileClose(writer);
 }
 
 TEST_F(Win32Fs, StatusHoldsTheLastError) {
   FileRecord record;
-  FileOpen(record, (folder / "missing.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("missing.txt")).c_str(), FileMode::ReadDenyNone);
   EXPECT_EQ(record.status, static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
-  FileOpen(record, (folder / "missing\\x.txt").c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, (folder.Path("missing\\x.txt")).c_str(), FileMode::ReadDenyNone);
   EXPECT_EQ(record.status, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
-  FileOpen(record, folder.path().c_str(), FileMode::ReadDenyNone);
+  FileOpen(record, folder.Root().c_str(), FileMode::ReadDenyNone);
   EXPECT_EQ(record.status, static_cast<uint32_t>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(record.handle, kInvalidFileHandle);
 }
@@ -165,14 +169,14 @@ TEST_F(Win32Fs, TimesAsThePlatformConvertsThem) {
   SYSTEMTIME when{2021, 7, 4, 1, 12, 34, 56, 789};
   FILETIME stamp;
   ASSERT_TRUE(SystemTimeToFileTime(&when, &stamp));
-  const HANDLE file = CreateFileA((folder / "t.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+  const HANDLE file = CreateFileA((folder.Path("t.txt")).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &stamp));
   CloseHandle(file);
 
   DirEntry entry;
-  ASSERT_TRUE(SearchFirst((folder / "t.txt").c_str(), kWalkMayHave, kRegularFile, entry));
+  ASSERT_TRUE(SearchFirst((folder.Path("t.txt")).c_str(), kWalkMayHave, kRegularFile, entry));
   SearchClose(entry);
   ExpectKnownInstant(entry.utcTime);
 

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <random>
+
+#include "fs/temp_tree_test_support.h"
 
 namespace {
 
@@ -32,34 +31,13 @@ TEST(FactsOfWindowsAttributes, TableOfWords) {
   }
 }
 
-namespace fs = std::filesystem;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("qm-folder-" + std::to_string(random()));
-    fs::create_directory(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  // The folder's path as the walk hands it over: ending in the separator.
-  std::string Text() const { return (path_ / "").string(); }
-
- private:
-  fs::path path_;
-};
-
 TEST(NativeFolder, ListsOpensAndDescribesByName) {
-  const ScratchFolder scratch;
-  std::ofstream(scratch.path() / "five.txt") << "12345";
-  fs::create_directory(scratch.path() / "sub");
+  const TempTree scratch;
+  scratch.Write("five.txt", "12345");
+  scratch.MakeFolder("sub");
   NativeFolder folder;
-  ASSERT_EQ(NativeFolder::OpenRoot(scratch.Text(), folder), 0u);
-  EXPECT_EQ(folder.Path(), scratch.Text());
+  ASSERT_EQ(NativeFolder::OpenRoot(scratch.FolderPath(""), folder), 0u);
+  EXPECT_EQ(folder.Path(), scratch.FolderPath(""));
   std::vector<FolderEntry> entries;
   ASSERT_EQ(folder.List(entries), 0u);
   std::sort(entries.begin(), entries.end(),
@@ -77,18 +55,18 @@ TEST(NativeFolder, ListsOpensAndDescribesByName) {
 
   NativeFolder sub;
   ASSERT_EQ(folder.OpenSubfolder("sub", false, sub), 0u);
-  EXPECT_EQ(sub.Path(), scratch.Text() + "sub" + scratch.Text().back());
+  EXPECT_EQ(sub.Path(), scratch.FolderPath("") + "sub" + scratch.FolderPath("").back());
   EXPECT_NE(sub.Identity(), folder.Identity());
   EXPECT_NE(folder.OpenSubfolder("five.txt", false, sub), 0u);
   EXPECT_NE(folder.OpenSubfolder("none", false, sub), 0u);
 }
 
 TEST(NativeFolder, RefusesARootThatIsNoFolder) {
-  const ScratchFolder scratch;
-  std::ofstream(scratch.path() / "file") << "x";
+  const TempTree scratch;
+  scratch.Write("file", "x");
   NativeFolder folder;
-  EXPECT_NE(NativeFolder::OpenRoot((scratch.path() / "file" / "").string(), folder), 0u);
-  EXPECT_NE(NativeFolder::OpenRoot((scratch.path() / "none" / "").string(), folder), 0u);
+  EXPECT_NE(NativeFolder::OpenRoot(scratch.FolderPath("file"), folder), 0u);
+  EXPECT_NE(NativeFolder::OpenRoot(scratch.FolderPath("none"), folder), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "fs/mask_cases.h"
+#include "fs/mask_cases_test_support.h"
 
 namespace {
 

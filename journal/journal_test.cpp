@@ -5,8 +5,9 @@
 
 #include <limits>
 
+#include "common/types.h"
 #include "fs/own_file.h"
-#include "fs/test_folder.h"
+#include "fs/temp_tree_test_support.h"
 #include "journal/job_list.h"
 #include "journal/journal_folder.h"
 #include "journal/journal_reader.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
-std::string FolderOf(const TestFolder& folder) {
-  return folder.path() + kPathSeparator;
+std::string FolderOf(const TempTree& folder) {
+  return folder.FolderPath("");
 }
 
 JournalBegin SomeJob() {
@@ -65,7 +66,7 @@ JournalContents ReadAll(const std::string& path) {
 }
 
 TEST(Journal, WhatIsWrittenReadsBack) {
-  TestFolder folder;
+  TempTree folder;
   const uint64_t number = WriteThreeFiles(FolderOf(folder), true);
   ASSERT_EQ(number, 1u);
   const std::string path = JobJournalPath(FolderOf(folder), number);
@@ -90,7 +91,7 @@ TEST(Journal, WhatIsWrittenReadsBack) {
 
 // Every length a crash could leave, and every byte a disk could flip.
 TEST(Journal, ACutOrDamagedJournalReadsAsTheWholeRecordsBeforeIt) {
-  TestFolder folder;
+  TempTree folder;
   const std::string path =
       JobJournalPath(FolderOf(folder), WriteThreeFiles(FolderOf(folder), true));
   const std::string whole = folder.Read(path.substr(FolderOf(folder).size()));
@@ -99,7 +100,7 @@ TEST(Journal, ACutOrDamagedJournalReadsAsTheWholeRecordsBeforeIt) {
   uint64_t lastValid = 0;
   for (size_t cut = 0; cut < whole.size(); cut += cut < 200 ? 1 : 37) {
     folder.Write("cut.journal", whole.substr(0, cut));
-    const JournalContents contents = ReadAll(folder / "cut.journal");
+    const JournalContents contents = ReadAll(folder.Path("cut.journal"));
     EXPECT_LE(contents.validLength, cut);
     EXPECT_GE(contents.validLength, lastValid) << cut;
     EXPECT_FALSE(contents.ended) << cut;
@@ -109,14 +110,14 @@ TEST(Journal, ACutOrDamagedJournalReadsAsTheWholeRecordsBeforeIt) {
     std::string damaged = whole;
     damaged[at] ^= 0x10;
     folder.Write("damaged.journal", damaged);
-    const JournalContents contents = ReadAll(folder / "damaged.journal");
+    const JournalContents contents = ReadAll(folder.Path("damaged.journal"));
     EXPECT_LE(contents.validLength, at) << at;
     EXPECT_FALSE(contents.ended) << at;
   }
 }
 
 TEST(Journal, AJobThatWroteNothingLeavesNoJournal) {
-  TestFolder folder;
+  TempTree folder;
   {
     JournalWriter writer({FolderOf(folder), false, kNoLimit}, SomeJob());
     uint32_t sequence = 0;
@@ -132,7 +133,7 @@ TEST(Journal, AJobThatWroteNothingLeavesNoJournal) {
 }
 
 TEST(Journal, AnOriginalBeyondTheLimitIsNotKept) {
-  TestFolder folder;
+  TempTree folder;
   JournalWriter writer({FolderOf(folder), false, 4096}, SomeJob());
   uint32_t sequence = 0;
   bool kept = true;
@@ -147,7 +148,7 @@ TEST(Journal, AnOriginalBeyondTheLimitIsNotKept) {
 }
 
 TEST(Journal, TheLockTellsARunningJobFromOneThatDied) {
-  TestFolder folder;
+  TempTree folder;
   const std::string place = FolderOf(folder);
   WriteThreeFiles(place, true);
   WriteThreeFiles(place, false);  // its writer is gone without an end: it died
@@ -172,7 +173,7 @@ TEST(Journal, TheLockTellsARunningJobFromOneThatDied) {
 }
 
 TEST(Journal, PruningKeepsTheNewestAndTheUnfinished) {
-  TestFolder folder;
+  TempTree folder;
   const std::string place = FolderOf(folder);
   WriteThreeFiles(place, false);
   for (int i = 0; i < 5; ++i) WriteThreeFiles(place, true);

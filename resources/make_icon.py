@@ -8,11 +8,17 @@ from the same drawing. Four images: 16x16 and 32x32, each with 16 colours
 (4 bits per pixel) and 256 colours (8 bits per pixel). The directory entries
 carry the bit count and colour count, which resource compilers copy as they are.
 
+The same drawing gives the PNG images of the Linux desktop's icon theme, in
+full colour with transparency; from 48 pixels up each pixel averages 4 x 4
+samples, so that edges are smooth.
+
 Usage: make_icon.py OUTPUT.ico
+       make_icon.py --png SIZE OUTPUT.png
 """
 
 import struct
 import sys
+import zlib
 
 # The standard 16-colour palette, as (red, green, blue).
 VGA16 = [
@@ -139,11 +145,49 @@ def icon_file(images):
     return directory + entries + blobs
 
 
+def rgba_pixel(size, row, col, samples):
+    """The pixel's red, green, blue and alpha: the mean of samples x samples points."""
+    total = [0, 0, 0, 0]
+    for sy in range(samples):
+        for sx in range(samples):
+            name = colour_at((col + (sx + 0.5) / samples) / size,
+                             (row + (sy + 0.5) / samples) / size, 1 / size)
+            if name:
+                for channel, value in enumerate(COLOURS[name][0] + (255,)):
+                    total[channel] += value
+    count = samples * samples
+    alpha = total[3] / count
+    if alpha == 0:
+        return (0, 0, 0, 0)
+    # Colours are averaged over the covered samples only, so edges do not darken.
+    covered = total[3] / 255
+    return tuple(round(c / covered) for c in total[:3]) + (round(alpha),)
+
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def png_file(size):
+    samples = 1 if size <= 32 else 4
+    raw = b"".join(b"\0" + bytes(v for col in range(size)
+                                  for v in rgba_pixel(size, row, col, samples))
+                   for row in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+            + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) == 4 and sys.argv[1] == "--png":
+        content = png_file(int(sys.argv[2]))
+    elif len(sys.argv) == 2:
+        content = icon_file([(16, 4), (32, 4), (16, 8), (32, 8)])
+    else:
         sys.exit(__doc__)
-    with open(sys.argv[1], "wb") as out:
-        out.write(icon_file([(16, 4), (32, 4), (16, 8), (32, 8)]))
+    with open(sys.argv[-1], "wb") as out:
+        out.write(content)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/validate.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -29,9 +29,10 @@
 #include <cstring>
 #include <string>
 
+#include "resources/resource_ids.h"
+
 namespace {
 
-constexpr int kFindId = 10;         // the main dialog's find box
 constexpr int kBoxTextId = 0xFFFF;  // the text of a message box
 constexpr DWORD kPollMs = 20;
 constexpr UINT kSendTimeoutMs = 5000;
@@ -56,7 +57,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
   char caption[256] = {};
   GetWindowTextA(window, caption, sizeof caption);
   if (std::strcmp(caption, search.caption) != 0) return TRUE;
-  const bool isMain = GetDlgItem(window, kFindId) != nullptr;
+  const bool isMain = GetDlgItem(window, IDC_FIND) != nullptr;
   const bool isBox = !isMain && GetDlgItem(window, kBoxTextId) != nullptr;
   const bool matches = search.kind == Kind::MainDialog   ? isMain
                        : search.kind == Kind::MessageBox ? isBox

@@ -4,6 +4,7 @@
 # (each test clears the program's registry key and stops the prefix's wine
 # server at its end), so they run one at a time.
 add_executable(vornalt_driver ${CMAKE_CURRENT_LIST_DIR}/driver_win32.cpp)
+target_include_directories(vornalt_driver PRIVATE ${PROJECT_SOURCE_DIR})
 
 if(NOT QM_TESTS)
   return()
@@ -16,6 +17,8 @@ set(QM_E2E_ENV
   QM_VORNALT_FAULT=$<TARGET_FILE:vornalt_fault>
   QM_DRIVER=$<TARGET_FILE:vornalt_driver>
   QM_NM=${CMAKE_NM})
+# The packages' tests run the job test on the program from the zip too.
+set_property(GLOBAL PROPERTY QM_E2E_ENV "${QM_E2E_ENV}")
 
 add_test(NAME e2e_prefix COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-prefix ${QM_E2E_PREFIX})
 set_tests_properties(e2e_prefix PROPERTIES

@@ -17,8 +17,10 @@ readonly kKey='HKCU\Software\vornalt'
 readonly kTitle=Quillmend
 readonly kWaitMs=15000
 readonly IDOK=1 IDCANCEL=2 IDYES=6 IDNO=7
-readonly IDC_FIND=10 IDC_REPLACE=11 IDC_PATH=12 IDC_MASK=13
-readonly IDC_CASESENSITIVE=20 IDC_SUBDIR=21 IDC_BROWSE=30
+# The dialog's control ids, IDC_FIND and the rest, as the program has them.
+eval "$(sed -n 's/^#define \(IDC_[A-Z]*\) \([0-9]*\)$/readonly \1=\2/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../resources/resource_ids.h")"
+[ -n "${IDC_FIND:-}" ] || { echo "no control ids in resources/resource_ids.h" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/qm-e2e.XXXXXX)
 xvfb_pid=

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/temp_tree.h"
 #include "engine/tree_walk.h"
+#include "fs/temp_tree_test_support.h"
 
 class TreeWalkRecorder : public TreeWalkEvents {
  public:

@@ -1,6 +1,8 @@
-#include "engine/tree_walk_recorder.h"
+#include "engine/tree_walk_recorder_test_support.h"
 
 #include <algorithm>
+
+#include "common/types.h"
 
 namespace {
 

@@ -1,31 +1,36 @@
-#include "engine/temp_tree.h"
+#include "fs/temp_tree_test_support.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <ostream>
 #include <random>
 
-#include "engine/replace_job.h"
+#include "common/types.h"
 
 namespace fs = std::filesystem;
 
+// Other users may enter the root, so that a test can run a program as one.
 TempTree::TempTree() {
   std::random_device random;
   for (;;) {
-    const fs::path candidate =
-        fs::temp_directory_path() / ("qm-engine-" + std::to_string(random()));
+    const fs::path candidate = fs::temp_directory_path() / ("qm-test-" + std::to_string(random()));
     if (fs::create_directory(candidate)) {
+      fs::permissions(candidate, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
       root_ = candidate.string();
       return;
     }
   }
 }
 
+// Tests leave files read-only (which stops their removal on Windows) and
+// folders closed to their owner: both are opened up first.
 TempTree::~TempTree() {
   std::error_code ignored;
   for (const auto& item : fs::recursive_directory_iterator(root_, ignored)) {
-    fs::permissions(item.path(), fs::perms::owner_write,
+    const bool folder = item.is_directory(ignored) && !item.is_symlink(ignored);
+    fs::permissions(item.path(), folder ? fs::perms::owner_all : fs::perms::owner_write,
                     fs::perm_options::add | fs::perm_options::nofollow, ignored);
   }
   fs::remove_all(root_, ignored);
@@ -54,6 +59,10 @@ std::string TempTree::Read(std::string_view relative) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+uint64_t TempTree::Size(std::string_view relative) const {
+  return fs::file_size(Path(relative));
+}
+
 void TempTree::MakeFolder(std::string_view relative) const {
   fs::create_directories(Path(relative));
 }
@@ -68,34 +77,4 @@ void TempTree::AgeFile(std::string_view relative) const {
 
 fs::file_time_type TempTree::Modified(std::string_view relative) const {
   return fs::last_write_time(Path(relative));
-}
-
-namespace {
-
-template <size_t kCapacity>
-struct TextBuffer {
-  char text[kCapacity] = {};
-  explicit TextBuffer(std::string_view s) {
-    std::copy_n(s.data(), std::min(s.size(), kCapacity), text);
-  }
-};
-
-}  // namespace
-
-JobCounters RunJob(const std::string& root, std::string_view mask, std::string_view find,
-                   std::string_view replace, bool caseSensitive, bool subdir) {
-  const TextBuffer<kPathCapacity> pathText(root);
-  const TextBuffer<kPathCapacity> maskText(mask);
-  const TextBuffer<kTextCapacity> findText(find);
-  const TextBuffer<kTextCapacity> replaceText(replace);
-  JobCounters counters{99, 99, 99};
-  RunReplaceJob(pathText.text, maskText.text, findText.text, replaceText.text,
-                caseSensitive ? 1 : 0, subdir ? 1 : 0, counters.filesFound, counters.filesChanged,
-                counters.replacements);
-  return counters;
-}
-
-void PrintTo(const JobCounters& c, std::ostream* os) {
-  *os << "{found " << c.filesFound << ", changed " << c.filesChanged << ", replacements "
-      << c.replacements << "}";
 }

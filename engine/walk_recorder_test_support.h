@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/temp_tree.h"
+#include "fs/temp_tree_test_support.h"
 
 class WalkRecorder {
  public:

@@ -1,14 +1,13 @@
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it afterwards, and the job run over it as the dialog
-// runs it.
+// The temporary folder of every test: a fresh folder under the system's
+// temporary folder, removed with everything in it afterwards, and small
+// helpers to make and inspect the files in it.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include "common/types.h"
 
 class TempTree {
  public:
@@ -26,6 +25,7 @@ class TempTree {
 
   void Write(std::string_view relative, std::string_view bytes) const;
   std::string Read(std::string_view relative) const;
+  uint64_t Size(std::string_view relative) const;
   void MakeFolder(std::string_view relative) const;
   bool Exists(std::string_view relative) const;
 
@@ -36,13 +36,3 @@ class TempTree {
  private:
   std::string root_;
 };
-
-// Runs RunReplaceJob with the texts in buffers of the dialog's capacities.
-JobCounters RunJob(const std::string& root, std::string_view mask, std::string_view find,
-                   std::string_view replace, bool caseSensitive, bool subdir);
-
-inline bool operator==(const JobCounters& a, const JobCounters& b) {
-  return a.filesFound == b.filesFound && a.filesChanged == b.filesChanged &&
-         a.replacements == b.replacements;
-}
-void PrintTo(const JobCounters& c, std::ostream* os);

@@ -1,4 +1,4 @@
-#include "engine/walk_recorder.h"
+#include "engine/walk_recorder_test_support.h"
 
 #include <algorithm>
 #include <span>
