@@ -239,6 +239,7 @@ void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
 // written are finished.
 void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   if (Stopped()) return;
+  if (options_.onFileStart) options_.onFileStart(file);
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
   FileStamp stamp;
   FileBuffer& buffer = BufferFor(file, worker);

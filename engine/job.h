@@ -44,6 +44,9 @@ struct JobOptions {
   // after a stop), after its sink has finished: output made per file can be
   // put in the walk's order whatever the number of parallel jobs.
   std::function<void(uint64_t order)> onFileDone;
+  // Told of each file as its search begins, on the thread that searches it:
+  // where the job is, for a display of its progress.
+  std::function<void(const ListedFile& file)> onFileStart;
 };
 
 // A file rewritten, or a file or folder left alone or put back.
