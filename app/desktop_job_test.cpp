@@ -44,15 +44,6 @@ uint32_t Occurrences(const std::string& text) {
   return count;
 }
 
-JobOptions Options(const DesktopTree& tree) {
-  JobOptions options;
-  options.root = tree.Root();
-  options.find = "beta";
-  options.replace = "BETA!";
-  options.recursive = true;
-  return options;
-}
-
 class DesktopJobTest : public ::testing::Test {
  protected:
   void TearDown() override { SetJobTestHooks({}); }
@@ -77,7 +68,7 @@ TEST_F(DesktopJobTest, ACancelInsideARewriteLeavesEveryFileWholeAndTheCountsTrue
              if (filesBegun == cancelIn + 1 && edit.offset >= cancelAt) job.Cancel();
            }});
       const JournalPlace journal = tree.Journal();
-      DesktopJob job({Options(tree), &journal, nullptr, nullptr});
+      DesktopJob job({tree.Job("beta", "BETA!"), &journal, nullptr, nullptr});
       job.Run();
 
       uint32_t changed = 0;
@@ -139,7 +130,7 @@ TEST_F(DesktopJobTest, ProgressTellsTheCountsTheFolderAndTheFilesInAll) {
                      seen = job.Progress();
                      lastFolder = target.path.substr(0, target.path.size() - target.name.size());
                    }});
-  DesktopJob job({Options(tree), nullptr, nullptr, nullptr});
+  DesktopJob job({tree.Job("beta", "BETA!"), nullptr, nullptr, nullptr});
   job.Run();
   EXPECT_EQ(seen.total, 4u);
   EXPECT_EQ(seen.done, 4u);

@@ -12,18 +12,9 @@
 
 namespace {
 
-JobOptions Options(const DesktopTree& tree) {
-  JobOptions options;
-  options.root = tree.Root();
-  options.find = "Monday";
-  options.replace = "Friday";
-  options.recursive = true;
-  return options;
-}
-
 std::shared_ptr<PreviewList> Preview(const DesktopTree& tree) {
   auto list = std::make_shared<PreviewList>();
-  DesktopJob preview({Options(tree), nullptr, list, nullptr});
+  DesktopJob preview({tree.Job("Monday", "Friday"), nullptr, list, nullptr});
   preview.Run();
   EXPECT_EQ(preview.Progress().counts.substr(preview.Progress().counts.find(',')),
             ", 2 files would change, 3 replacements");
@@ -47,7 +38,7 @@ TEST(DesktopPreview, ListsTheFilesWritesNothingAndSavesTheirPatch) {
   std::string whole;
   for (size_t i = 0; i < list->Size(); ++i) {
     const PreviewEntry entry = list->At(i);
-    const FileDiff diff = DiffOfPreviewed(Options(tree), entry);
+    const FileDiff diff = DiffOfPreviewed(tree.Job("Monday", "Friday"), entry);
     ASSERT_EQ(diff.problem, "");
     if (entry.path == tree.Path("letter.txt")) {
       EXPECT_EQ(entry.replacements, 1u);
@@ -62,7 +53,7 @@ TEST(DesktopPreview, ListsTheFilesWritesNothingAndSavesTheirPatch) {
     whole += diff.part;
   }
   const std::string target = tree.Path("../saved.diff");
-  PatchTask save(Options(tree), list, target);
+  PatchTask save(tree.Job("Monday", "Friday"), list, target);
   save.Run();
   EXPECT_EQ(save.Report(), "The patch of 2 files was saved to " + target + ".");
   EXPECT_EQ(tree.Read("../saved.diff"), whole);
@@ -77,10 +68,10 @@ TEST(DesktopPreview, ReplaceAllTouchesOnlyTheFilesAsTheyWerePreviewed) {
   const std::shared_ptr<PreviewList> list = Preview(tree);
   tree.Write("plans/week.txt", "Monday: plan\nMonday: review\n");
   tree.Write("plans/other.txt", "Monday too\n");
-  EXPECT_EQ(DiffOfPreviewed(Options(tree), list->At(1)).problem,
+  EXPECT_EQ(DiffOfPreviewed(tree.Job("Monday", "Friday"), list->At(1)).problem,
             "changed since the preview; left alone");
 
-  DesktopJob job({Options(tree), nullptr, nullptr, list});
+  DesktopJob job({tree.Job("Monday", "Friday"), nullptr, nullptr, list});
   job.Run();
   EXPECT_EQ(tree.Read("letter.txt"),
             "Dear Ann,\nthe meeting moves to Friday at ten.\r\nBest, Bo\n");
@@ -102,14 +93,14 @@ TEST(DesktopPreview, ReplaceAllNamesAPreviewedFileThatLostTheText) {
   WriteNotes(tree);
   const std::shared_ptr<PreviewList> list = Preview(tree);
   tree.Write("plans/week.txt", "Sunday: rest\n");
-  DesktopJob job({Options(tree), nullptr, nullptr, list});
+  DesktopJob job({tree.Job("Monday", "Friday"), nullptr, nullptr, list});
   job.Run();
   EXPECT_NE(job.Report().find(tree.Path("plans/week.txt") + ": changed since the preview"),
             std::string::npos)
       << job.Report();
 }
 
-TEST(DiffLines, KindsOfLinesAndVisibleCr) {
+TEST(DiffLines, KindsOfLinesAndTheirCrBytes) {
   const std::vector<DiffLine> lines = SplitDiffLines(
       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n same\n-old\r\n+new\r\n"
       "\\ No newline at end of file\n");
@@ -119,7 +110,9 @@ TEST(DiffLines, KindsOfLinesAndVisibleCr) {
   ASSERT_EQ(lines.size(), std::size(kinds));
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].kind, kinds[i]) << i;
   EXPECT_EQ(lines[5].text, "-old\r");
-  EXPECT_EQ(WithVisibleCr(lines[5].text), "-old\xE2\x90\x8D");
+  EXPECT_EQ(SplitAtCr(lines[5].text), (std::vector<std::string_view>{"-old", ""}));
+  EXPECT_EQ(SplitAtCr("a\rb\r\rc"), (std::vector<std::string_view>{"a", "b", "", "c"}));
+  EXPECT_EQ(SplitAtCr("plain"), std::vector<std::string_view>{"plain"});
   EXPECT_EQ(SplitDiffLines("Binary file a/x would change (2 replacements)\n")[0].kind,
             DiffLineKind::Header);
 }

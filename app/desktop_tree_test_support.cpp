@@ -57,3 +57,12 @@ std::map<std::string, std::string> DesktopTree::Snapshot() const {
 JournalPlace DesktopTree::Journal() const {
   return {base_ + "/journal/", false, kDefaultJournalLimit};
 }
+
+JobOptions DesktopTree::Job(std::string find, std::string replace) const {
+  JobOptions options;
+  options.root = root_;
+  options.find = std::move(find);
+  options.replace = std::move(replace);
+  options.recursive = true;
+  return options;
+}

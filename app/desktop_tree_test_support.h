@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/job.h"
 #include "journal/journal_writer.h"
 
 class DesktopTree {
@@ -24,6 +25,8 @@ class DesktopTree {
   std::map<std::string, std::string> Snapshot() const;
   // A journal folder of this tree's own.
   JournalPlace Journal() const;
+  // The job over the whole tree, subfolders included.
+  JobOptions Job(std::string find, std::string replace) const;
 
  private:
   std::string base_;

@@ -11,15 +11,6 @@
 
 namespace {
 
-JobOptions Options(const DesktopTree& tree, std::string find, std::string replace) {
-  JobOptions options;
-  options.root = tree.Root();
-  options.find = std::move(find);
-  options.replace = std::move(replace);
-  options.recursive = true;
-  return options;
-}
-
 void RunJob(const JournalPlace& journal, JobOptions options) {
   DesktopJob job({std::move(options), &journal, nullptr, nullptr});
   job.Run();
@@ -31,8 +22,8 @@ TEST(DesktopUndo, TakesBackTheLastJobAndNamesAFileChangedSince) {
   tree.Write("plans/week.txt", "Monday: plan\n");
   const auto before = tree.Snapshot();
   const JournalPlace journal = tree.Journal();
-  RunJob(journal, Options(tree, "Monday", "Friday"));
-  RunJob(journal, Options(tree, "Dear", "Hello"));
+  RunJob(journal, tree.Job("Monday", "Friday"));
+  RunJob(journal, tree.Job("Dear", "Hello"));
   tree.Write("letter.txt", tree.Read("letter.txt") + "PS\n");
 
   std::vector<JobInfo> jobs = ListJobs(journal.folder);

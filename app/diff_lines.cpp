@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr std::string_view kCrSymbol = "\xE2\x90\x8D";
-
 // The header lines come before the first hunk, and a binary file is one
 // line of its own.
 DiffLineKind KindOf(std::string_view line, bool inHeader) {
@@ -31,15 +29,12 @@ std::vector<DiffLine> SplitDiffLines(std::string_view part) {
   return lines;
 }
 
-std::string WithVisibleCr(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\r') {
-      shown += kCrSymbol;
-    } else {
-      shown += c;
-    }
+std::vector<std::string_view> SplitAtCr(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r')) {
+    pieces.push_back(text.substr(0, cr));
+    text.remove_prefix(cr + 1);
   }
-  return shown;
+  pieces.push_back(text);
+  return pieces;
 }

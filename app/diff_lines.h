@@ -1,7 +1,7 @@
 // The lines of one file's diff as the preview window shows them: each with
-// its kind, for its colour (removed lines red, added lines green), and with
-// its CR bytes made visible, since a CR LF line and an LF line look alike
-// otherwise.
+// its kind, for its colour (removed lines red, added lines green), and cut
+// at its CR bytes, which the window marks, since a CR LF line and an LF line
+// look alike otherwise.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,5 @@ struct DiffLine {
 
 std::vector<DiffLine> SplitDiffLines(std::string_view part);
 
-// The line with each CR shown as the symbol for it (U+240D).
-std::string WithVisibleCr(std::string_view text);
+// The pieces of text between its CR bytes: one more than there are CRs.
+std::vector<std::string_view> SplitAtCr(std::string_view text);

@@ -35,6 +35,24 @@ QTextCharFormat FormatOf(DiffLineKind kind) {
   return format;
 }
 
+// A CR is marked by "CR" on grey in the line: every font has those letters.
+QTextCharFormat CrFormat(const QTextCharFormat& line) {
+  QTextCharFormat format = line;
+  format.setForeground(QColor(0xFF, 0xFF, 0xFF));
+  format.setBackground(QColor(0x80, 0x80, 0x80));
+  return format;
+}
+
+void InsertLine(QTextCursor& cursor, const DiffLine& line) {
+  const QTextCharFormat format = FormatOf(line.kind);
+  const std::vector<std::string_view> pieces = SplitAtCr(line.text);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) cursor.insertText(QStringLiteral("CR"), CrFormat(format));
+    cursor.insertText(QString::fromUtf8(pieces[i].data(), static_cast<qsizetype>(pieces[i].size())),
+                      format);
+  }
+}
+
 }  // namespace
 
 DiffView::DiffView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -49,7 +67,7 @@ void DiffView::ShowDiff(const std::string& part) {
   QTextCursor cursor(document());
   for (size_t i = 0; i < lines.size() && i < kShownLines; ++i) {
     if (i > 0) cursor.insertBlock();
-    cursor.insertText(QString::fromUtf8(WithVisibleCr(lines[i].text)), FormatOf(lines[i].kind));
+    InsertLine(cursor, lines[i]);
   }
   if (lines.size() > kShownLines) {
     cursor.insertBlock();

@@ -1,5 +1,5 @@
 // The diff of one file in the preview window: removed lines red, added lines
-// green, hunk headers and file headers set apart, CR bytes visible. A diff
+// green, hunk headers and file headers set apart, each CR marked. A diff
 // longer than a window can sensibly hold is cut, with a line that says so
 // (the saved patch holds it whole).
 #pragma once

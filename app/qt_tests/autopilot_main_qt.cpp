@@ -25,7 +25,8 @@
 // path" is printed). The program gives up with exit code 70 after 20
 // seconds. QM_STARTFAULT=NAME makes a fault during start-up; it is taken out
 // of the environment first, so that the copy that shows the report does not
-// make it again.
+// make it again. QM_AUTOPILOT_POLL_MS sets how often the script is looked at
+// (10 ms by default): a timing of the program wants it short.
 #include <unistd.h>
 
 #include <QAbstractItemModel>
@@ -278,7 +279,8 @@ void StartAutopilot() {
   }
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, Poll);
-  poll->start(10);
+  const int pollMilliseconds = qEnvironmentVariableIntValue("QM_AUTOPILOT_POLL_MS");
+  poll->start(pollMilliseconds > 0 ? pollMilliseconds : 10);
   QTimer::singleShot(20000, [] {
     Print(QStringLiteral("TIMEOUT"));
     _exit(70);

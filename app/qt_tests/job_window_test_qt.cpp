@@ -14,7 +14,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/qt_tests/program_test_support_qt.h"
+#include "app/qt_tests/file_test_support_qt.h"
 #include "app/startup.h"
 #include "common/text.h"
 #include "journal/job_list.h"
@@ -43,18 +43,6 @@ QByteArray BigContent() {
 
 QByteArray Replaced(QByteArray text) {
   return text.replace("beta", "BETA!");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The program's output, read as it comes.

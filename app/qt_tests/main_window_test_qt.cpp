@@ -4,16 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "app/desktop_job.h"
 #include "app/main_window_qt.h"
+#include "app/preview_window_qt.h"
+#include "app/qt_tests/file_test_support_qt.h"
 #include "app/qt_tests/modal_answerer_qt.h"
 #include "app/startup.h"
 #include "app/validate.h"
@@ -23,17 +29,6 @@ namespace {
 
 QString TextOf(std::span<const char> field) {
   return QString::fromUtf8(field.data(), TextLength(field));
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int gCursorDuringJob = -1;
@@ -511,6 +506,56 @@ class MainWindowTest : public QObject {
     Check(IDC_SUBDIR)->setChecked(true);
     const QString target = qEnvironmentVariable("QM_SCREENSHOT");
     if (!target.isEmpty()) QVERIFY(window_->grab().save(target, "PNG"));
+  }
+
+  // Not a check either: the pictures of a job's progress and of the preview
+  // for the documentation, over a small project.
+  void screenshotsOfTheProgressAndThePreview() {
+    const QString project = tree_->path() + QStringLiteral("/project");
+    for (const char* folder : {"src/core", "src/widgets", "tests"}) {
+      for (int i = 0; i < 40; ++i) {
+        WriteFile(QStringLiteral("%1/%2/file%3.cpp").arg(project, folder).arg(i),
+                  "// Copyright 2024 Example Ltd.\n// All rights reserved.\nint main();\n");
+      }
+    }
+    WriteFile(project + "/src/widgets/dialog.cpp",
+              "// Copyright 2024 Example Ltd.\r\n// All rights reserved.\r\n\r\n"
+              "#include \"dialog.h\"\r\n");
+    Find()->setPlainText(QStringLiteral("Copyright 2024 Example Ltd."));
+    Replace()->setPlainText(QStringLiteral("Copyright 2026 Example Ltd."));
+    Path()->setText(project);
+    Mask()->setText(QStringLiteral("*.cpp"));
+    Check(IDC_SUBDIR)->setChecked(true);
+
+    ModalAnswerer preview([&](QWidget* modal) {
+      auto* window = static_cast<PreviewWindow*>(modal);
+      QTRY_VERIFY(window->Previewed());
+      auto* files = window->findChild<QTableView*>(QStringLiteral("files"));
+      for (int row = 0; row < files->model()->rowCount(); ++row) {
+        if (files->model()->index(row, 0).data().toString().endsWith("dialog.cpp")) {
+          files->selectRow(row);
+        }
+      }
+      const QString target = qEnvironmentVariable("QM_SCREENSHOT_PREVIEW");
+      if (!target.isEmpty()) QVERIFY(window->grab().save(target, "PNG"));
+      window->reject();
+    });
+    Button(IDC_PREVIEW)->click();
+    QVERIFY(preview.answered());
+
+    std::atomic<bool> paused{false};
+    SetJobTestHooks({nullptr, [&](const RewriteTarget& target, const FileEdit&, DesktopJob& job) {
+                       if (target.name != "file20.cpp" || paused.exchange(true)) return;
+                       while (!job.CancelRequested()) QThread::msleep(5);
+                     }});
+    Button(IDOK)->click();
+    QTRY_VERIFY(paused.load());
+    auto* counts = static_cast<QLabel*>(window_->Control(IDC_COUNTS));
+    QTRY_VERIFY(!counts->text().isEmpty() && !counts->text().startsWith(QLatin1String("0 ")));
+    const QString target = qEnvironmentVariable("QM_SCREENSHOT_PROGRESS");
+    if (!target.isEmpty()) QVERIFY(window_->grab().save(target, "PNG"));
+    auto report = ExpectBox([&] { Button(IDOK)->click(); });
+    QVERIFY(report->text().endsWith(QLatin1String("Cancelled before every file was searched.")));
   }
 };
 

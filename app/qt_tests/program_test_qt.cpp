@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/qt_tests/program_test_support_qt.h"
+#include "app/qt_tests/file_test_support_qt.h"
 #include "app/startup.h"
 #include "common/text.h"
 #include "journal/job_list.h"

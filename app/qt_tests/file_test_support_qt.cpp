@@ -1,8 +1,21 @@
-#include "app/qt_tests/program_test_support_qt.h"
+#include "app/qt_tests/file_test_support_qt.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList Snapshot(const QString& folder) {
   QStringList entries;
