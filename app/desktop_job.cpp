@@ -9,6 +9,9 @@ namespace {
 
 JobTestHooks gHooks;
 
+constexpr char kNotUndoable[] =
+    "rewritten, but not undoable: its original is larger than the journal may hold";
+
 std::string Text(std::span<const char> buffer) {
   return std::string(buffer.data(), TextLength(buffer));
 }
@@ -76,7 +79,8 @@ SinkMaker DesktopJob::Sinks() {
     return std::make_unique<PreviewListSink>(*setup_.preview);
   };
   if (journal_) {
-    make = JournalSinks(*journal_, *setup_.journal, setup_.options, nullptr);
+    make = JournalSinks(*journal_, *setup_.journal, setup_.options,
+                        [this](std::string_view path) { named_.Add(path, kNotUndoable); });
   } else if (!setup_.preview) {
     make = [] { return std::make_unique<FileWriterSink>(); };
   }

@@ -140,4 +140,21 @@ TEST_F(DesktopJobTest, ProgressTellsTheCountsTheFolderAndTheFilesInAll) {
   EXPECT_EQ(job.Report(), "4 files found.\n10 replacements in 4 files.");
 }
 
+// A file whose original is larger than the journal may hold is still
+// rewritten, and the report says that it cannot be taken back.
+TEST_F(DesktopJobTest, NamesAFileItsJournalCannotHold) {
+  DesktopTree tree;
+  tree.Write("small.txt", "beta\n");
+  tree.Write("large.txt", std::string(4096, 'x') + "beta\n");
+  JournalPlace journal = tree.Journal();
+  journal.limit = 2048;
+  DesktopJob job({tree.Job("beta", "BETA!"), &journal, nullptr, nullptr});
+  job.Run();
+  EXPECT_EQ(tree.Read("large.txt"), std::string(4096, 'x') + "BETA!\n");
+  EXPECT_EQ(job.Report(), "2 files found.\n2 replacements in 2 files.\n\n" +
+                              tree.Path("large.txt") +
+                              ": rewritten, but not undoable: its original is larger than the "
+                              "journal may hold");
+}
+
 }  // namespace
