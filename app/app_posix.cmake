@@ -20,7 +20,7 @@ add_library(qm_desktop STATIC
 target_link_libraries(qm_desktop PUBLIC qm_app_core qm_engine qm_journal qm_runtime_posix)
 qm_add_test(desktop_tests
   SOURCES desktop_job_test.cpp desktop_undo_test.cpp desktop_preview_test.cpp
-          desktop_tree_test_support.cpp
+          desktop_tree_test_support_posix.cpp
   LIBS qm_desktop)
 
 # The Linux desktop program: a Qt 6 window over the same decisions, engine

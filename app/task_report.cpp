@@ -15,11 +15,6 @@ void NamedFiles::Add(std::string_view path, std::string_view reason) {
   lines_.append(path).append(": ").append(reason) += '\n';
 }
 
-uint32_t NamedFiles::Count() const {
-  std::lock_guard guard(lock_);
-  return count_;
-}
-
 std::string NamedFiles::Text() const {
   std::lock_guard guard(lock_);
   if (count_ <= kShownNames) return lines_;

@@ -18,7 +18,6 @@ class NamedFiles {
  public:
   // From any thread.
   void Add(std::string_view path, std::string_view reason);
-  uint32_t Count() const;
   // The lines, each ending in a line break; empty when none was named.
   std::string Text() const;
 

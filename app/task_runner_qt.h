@@ -24,7 +24,6 @@ class TaskRunner : public QObject {
   void Start(std::unique_ptr<DesktopTask> task);
   bool Running() const { return thread_.joinable(); }
   void Cancel();
-  bool CancelRequested() const { return cancelRequested_; }
   // Once finished was emitted: the task, for its report.
   std::unique_ptr<DesktopTask> TakeFinished() { return std::move(task_); }
 
