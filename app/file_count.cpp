@@ -23,8 +23,7 @@ class Counter final : public TreeWalkEvents {
 void FileCount::Start(const JobOptions& options) {
   stop_.store(false);
   total_.store(0);
-  const TreeWalkOptions walk{options.mask, options.recursive, options.followLinks};
-  thread_ = StartGuardedThread([this, walk, root = options.root] {
+  thread_ = StartGuardedThread([this, walk = WalkOptions(options), root = options.root] {
     Counter counter(stop_);
     WalkTreeCarefully(root, walk, counter);
     if (!counter.Stopped()) total_.store(counter.Files());

@@ -92,6 +92,10 @@ const char* OutcomeWords(FileOutcome outcome) {
 
 }  // namespace
 
+TreeWalkOptions WalkOptions(const JobOptions& options) {
+  return {options.mask, options.recursive, options.followLinks};
+}
+
 bool IsProblem(FileOutcome outcome) {
   return outcome != FileOutcome::Unchanged && outcome != FileOutcome::Rewritten;
 }
@@ -128,8 +132,7 @@ void ReplaceJob::SetSinkMaker(SinkMaker maker) {
 JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
-  const TreeWalkOptions walk{options_.mask, options_.recursive, options_.followLinks};
-  const SystemError rootError = WalkTreeCarefully(options_.root, walk, *this);
+  const SystemError rootError = WalkTreeCarefully(options_.root, WalkOptions(options_), *this);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
   result_.rootError = rootError;

@@ -139,6 +139,10 @@ class ReplaceJob final : private TreeWalkEvents {
   std::vector<std::thread> workers_;
 };
 
+// The walk of the job options describe: which files it delivers, in which
+// order. (A count of the files a job will search walks the same way.)
+TreeWalkOptions WalkOptions(const JobOptions& options);
+
 // "cannot be opened: Permission denied" and the like: the outcome in our
 // words, with the system's reason when there is one.
 std::string DescribeOutcome(FileOutcome outcome, SystemError error);
