@@ -19,7 +19,8 @@
 //   replaceall        press "Replace all"
 //   append=PATH|TEXT  append TEXT to the file PATH, as another program would
 // A find text "fault:NAME" makes the fault inside the job. Every message box
-// is printed ("BOX<tab>caption<tab>text") and answered. QM_PAUSE=NAME@OFFSET
+// is printed ("BOX<tab>caption<tab>text", then for a question "DEFAULT<tab>
+// yes|no", its default answer) and answered. QM_PAUSE=NAME@OFFSET
 // holds the job inside the rewrite of the file whose name is NAME, after its
 // first edit at OFFSET or beyond, until the job is cancelled ("PAUSED<tab>
 // path" is printed). The program gives up with exit code 70 after 20
@@ -76,6 +77,10 @@ void Print(const QString& line) {
 
 void AnswerBox(QMessageBox* box) {
   Print(QStringLiteral("BOX\t%1\t%2").arg(box->windowTitle(), Escaped(box->text())));
+  if (box->button(QMessageBox::Yes) != nullptr && box->defaultButton() != nullptr) {
+    const bool yes = box->defaultButton() == box->button(QMessageBox::Yes);
+    Print(QStringLiteral("DEFAULT\t%1").arg(yes ? QLatin1String("yes") : QLatin1String("no")));
+  }
   ++gBoxes;
   QAbstractButton* button = box->button(gAnswerYes ? QMessageBox::Yes : QMessageBox::No);
   if (button == nullptr) button = box->button(QMessageBox::Ok);

@@ -275,6 +275,7 @@ class JobWindowTest : public QObject {
     QCOMPARE(no.exitCode, 0);
     QCOMPARE(no.boxes.size(), 2);
     QCOMPARE(no.boxes[0], question);
+    QVERIFY(no.lines.contains("yes"));  // the question's default answer
     QVERIFY2(no.boxes[1].endsWith("Cancelled before every file was searched."),
              qPrintable(no.boxes[1]));
     QCOMPARE(no.lines.filter(QRegularExpression("^Cancel\t1\t")).size(), 1);
@@ -310,6 +311,7 @@ class JobWindowTest : public QObject {
         "\\\\nFolder: " +
         QRegularExpression::escape(tree_->path()) + "/\\\\nFind: \"Monday\"\\\\nFiles changed: 5$");
     QVERIFY2(question.match(undo.boxes[0]).hasMatch(), qPrintable(undo.boxes[0]));
+    QVERIFY(undo.lines.contains("yes"));  // the question's default answer
     QCOMPARE(undo.boxes[1], QStringLiteral("Quillmend\tJob 1 taken back: 4 files put back, 1 left "
                                            "alone.\\n\\n%1: changed since the job; left alone")
                                 .arg(Tree("letter.txt")));
@@ -348,6 +350,7 @@ class JobWindowTest : public QObject {
             "back now\\?$")
             .match(recovery.boxes[0]);
     QVERIFY2(asked.hasMatch(), qPrintable(recovery.boxes[0]));
+    QVERIFY(recovery.lines.contains("yes"));  // the question's default answer
     QCOMPARE(recovery.boxes[1],
              QStringLiteral("Quillmend\tJob 1 taken back: %1 files put back, 0 left alone.")
                  .arg(asked.captured(1)));
