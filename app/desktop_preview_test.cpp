@@ -100,6 +100,27 @@ TEST(DesktopPreview, ReplaceAllNamesAPreviewedFileThatLostTheText) {
       << job.Report();
 }
 
+// The list grows while the walk goes on: at each file's first edit it holds
+// every file before it, and no diff is kept.
+TEST(DesktopPreview, TheListFillsWhileTheWalkGoesOn) {
+  DesktopTree tree;
+  for (int i = 0; i < 5; ++i) tree.Write("sub" + std::to_string(i) + "/f.txt", "Monday Monday");
+  auto list = std::make_shared<PreviewList>();
+  std::vector<size_t> sizes;
+  std::string current;
+  SetJobTestHooks({nullptr, [&](const RewriteTarget& target, const FileEdit&, DesktopJob&) {
+                     if (target.path == current) return;
+                     current = target.path;
+                     sizes.push_back(list->Size());
+                   }});
+  DesktopJob preview({tree.Job("Monday", "Friday"), nullptr, list, nullptr});
+  preview.Run();
+  SetJobTestHooks({});
+  EXPECT_EQ(sizes, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(list->Size(), 5u);
+  EXPECT_EQ(list->At(4).replacements, 2u);
+}
+
 TEST(DiffLines, KindsOfLinesAndTheirCrBytes) {
   const std::vector<DiffLine> lines = SplitDiffLines(
       "diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1,2 +1,2 @@\n same\n-old\r\n+new\r\n"
