@@ -82,15 +82,19 @@ void PreviewWindow::CreateControls() {
   resize(960, 600);
 }
 
-// The list grows with each refresh; the first file is shown as soon as it
-// is there.
+// The list grows with each refresh; the first file's diff is shown as soon
+// as the file is there.
+void PreviewWindow::ShowNewFiles() {
+  model_->Grow();
+  if (!files_->currentIndex().isValid() && model_->rowCount({}) > 0) files_->selectRow(0);
+}
+
 void PreviewWindow::OnProgress(const TaskProgress& progress) {
   if (saving_) {
     status_->setText(QString::fromUtf8(progress.counts));
     return;
   }
-  model_->Grow();
-  if (!files_->currentIndex().isValid() && model_->rowCount({}) > 0) files_->selectRow(0);
+  ShowNewFiles();
   const QString where =
       progress.folder.empty()
           ? QString()
@@ -110,8 +114,7 @@ void PreviewWindow::OnFinished() {
     box.exec();
     return;
   }
-  model_->Grow();
-  if (!files_->currentIndex().isValid() && model_->rowCount({}) > 0) files_->selectRow(0);
+  ShowNewFiles();
   const JobResult& result = static_cast<DesktopJob&>(*task).Result();
   previewed_ = !result.stopped;
   previewSummary_ = QStringLiteral("%1 files searched: %2 files would change, %3 replacements.")

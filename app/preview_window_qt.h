@@ -38,6 +38,7 @@ class PreviewWindow : public QDialog {
 
  private:
   void CreateControls();
+  void ShowNewFiles();
   void OnProgress(const TaskProgress& progress);
   void OnFinished();
   void ShowSelected();
