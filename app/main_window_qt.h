@@ -71,6 +71,7 @@ class MainWindow : public QWidget {
   void CancelTask();
   void ShowProgress(const TaskProgress& progress);
   void OnTaskFinished();
+  std::unique_ptr<DesktopTask> EndTask();
   void ShowBusy(bool busy);
   void RefreshUndo();
 

@@ -113,13 +113,18 @@ void MainWindow::OnTaskFinished() {
     finishedWhileAsking_ = true;
     return;
   }
-  const std::unique_ptr<DesktopTask> task = runner_->TakeFinished();
-  ShowBusy(false);
+  const std::unique_ptr<DesktopTask> task = EndTask();
   if (closeAfterTask_) {
     close();
     return;
   }
   ShowMessage(QString::fromUtf8(task->Report()));
+}
+
+std::unique_ptr<DesktopTask> MainWindow::EndTask() {
+  std::unique_ptr<DesktopTask> task = runner_->TakeFinished();
+  ShowBusy(false);
+  return task;
 }
 
 // While a task runs, only Cancel takes input, and the wait has the busy
@@ -161,10 +166,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   closeAfterTask_ = Ask(QStringLiteral("A job is running. Cancel it and close the window?"));
   asking_ = false;
   if (closeAfterTask_) CancelTask();
-  if (finishedWhileAsking_) {
-    finishedWhileAsking_ = false;
-    OnTaskFinished();
+  if (!finishedWhileAsking_) return;
+  // The task ended while the question was open: a close from in here would
+  // be ignored, so this close goes through instead.
+  finishedWhileAsking_ = false;
+  if (closeAfterTask_) {
+    EndTask();
+    event->accept();
+    return;
   }
+  OnTaskFinished();
 }
 
 // Another program (vornalt-cli) may have added a job or taken one back.

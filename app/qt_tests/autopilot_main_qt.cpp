@@ -3,7 +3,8 @@
 //   answer=yes|no     how Yes/No boxes are answered from now on (yes at first)
 //   find=TEXT, replace=TEXT, path=TEXT, mask=TEXT   fill a box ("\n" is a line break)
 //   casesensitive=0|1, subdir=0|1                   set a check box
-//   start, close, preview, undo   press the button (start is Cancel during a job)
+//   start, close, preview, undo   press the button
+//   cancel            press Start, which is Cancel during a job
 //   escape            press Esc in the focused control (of the preview window, when open)
 //   closewindow       close the window as its title bar's close button does
 //   dump              print the controls' contents
@@ -18,6 +19,8 @@
 //   saveas=PATH       press "Save as patch..." and choose PATH
 //   replaceall        press "Replace all"
 //   append=PATH|TEXT  append TEXT to the file PATH, as another program would
+// While a job runs, only state, cancel, escape, closewindow, append and the
+// waits act; any other step waits until the job has ended.
 // A find text "fault:NAME" makes the fault inside the job. Every message box
 // is printed ("BOX<tab>caption<tab>text", then for a question "DEFAULT<tab>
 // yes|no", its default answer) and answered. QM_PAUSE=NAME@OFFSET
@@ -206,6 +209,13 @@ void RunPreviewStep(PreviewWindow* preview, const QString& name, const QString& 
   if (name == QLatin1String("append")) Append(value);
 }
 
+// The steps that act on a job while it runs; any other waits until the job
+// has ended and its report was answered, as it did when the job ran on the
+// window's thread.
+const QStringList kDuringTask = {QStringLiteral("state"), QStringLiteral("cancel"),
+                                 QStringLiteral("escape"), QStringLiteral("closewindow"),
+                                 QStringLiteral("append")};
+
 // A step "wait=WHAT" stays first until what it waits for has come.
 bool Waiting(const QString& step, QWidget* modal) {
   if (!step.startsWith(QLatin1String("wait="))) return false;
@@ -255,6 +265,7 @@ void Poll() {
     gSteps.removeFirst();
     RunPreviewStep(preview, name, value);
   } else if (MainWindow* window = FindMainWindow(); window != nullptr && modal == nullptr) {
+    if (window->TaskRunning() && !kDuringTask.contains(name)) return;
     gSteps.removeFirst();
     RunStep(window, name, value);
   }
