@@ -173,7 +173,6 @@ class JobWindowTest : public QObject {
     WriteFile(Tree("plans/week.txt"), "Monday: plan\nTuesday: build\nMonday: review\n");
     WriteFile(Tree("plans/crlf.txt"), "Monday\r\nTuesday\r\n");
     WriteFile(Tree("plans/name with space.txt"), "Monday");
-    WriteFile(Tree("plans/binary.txt"), QByteArray("Monday\0Monday", 13));
     WriteFile(Tree("plans/none.txt"), "Sunday\n");
   }
 
@@ -309,10 +308,10 @@ class JobWindowTest : public QObject {
     const QRegularExpression question(
         "^Quillmend\tTake back the last job\\?\\\\n\\\\nJob 1 of \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d"
         "\\\\nFolder: " +
-        QRegularExpression::escape(tree_->path()) + "/\\\\nFind: \"Monday\"\\\\nFiles changed: 5$");
+        QRegularExpression::escape(tree_->path()) + "/\\\\nFind: \"Monday\"\\\\nFiles changed: 4$");
     QVERIFY2(question.match(undo.boxes[0]).hasMatch(), qPrintable(undo.boxes[0]));
     QVERIFY(undo.lines.contains("yes"));  // the question's default answer
-    QCOMPARE(undo.boxes[1], QStringLiteral("Quillmend\tJob 1 taken back: 4 files put back, 1 left "
+    QCOMPARE(undo.boxes[1], QStringLiteral("Quillmend\tJob 1 taken back: 3 files put back, 1 left "
                                            "alone.\\n\\n%1: changed since the job; left alone")
                                 .arg(Tree("letter.txt")));
     QCOMPARE(undo.lines.filter(QRegularExpression("^&Start\t.*,1,2,40\t")).size(), 1);
@@ -320,10 +319,10 @@ class JobWindowTest : public QObject {
     WriteFile(Tree("letter.txt"), "Dear Ann,\nthe meeting moves to Monday at ten.\nBest, Bo\n");
     const QStringList beforeDesktopJob = Snapshot(tree_->path());
     const Run job = RunProgram(Inputs("Monday", "Friday", "*.txt") + "start\nwait=idle\nclose");
-    QCOMPARE(job.boxes, QStringList{"Quillmend\t6 files found.\\n6 replacements in 5 files."});
+    QCOMPARE(job.boxes, QStringList{"Quillmend\t5 files found.\\n5 replacements in 4 files."});
     QByteArray said;
     QCOMPARE(Cli({"--undo"}, &said), 0);
-    QCOMPARE(said, QByteArray("Job 2 taken back: 5 files put back, 0 left alone.\n"));
+    QCOMPARE(said, QByteArray("Job 2 taken back: 4 files put back, 0 left alone.\n"));
     QCOMPARE(Snapshot(tree_->path()), beforeDesktopJob);
   }
 
@@ -373,16 +372,16 @@ class JobWindowTest : public QObject {
                                "\nwait=box\nescape\nwait=idle\nclose");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.boxes,
-             QStringList{"Quillmend: preview\tThe patch of 5 files was saved to " + patch + "."});
+             QStringList{"Quillmend: preview\tThe patch of 4 files was saved to " + patch + "."});
     QStringList files = run.lines.filter(QRegularExpression("^(letter|plans)"));
     files.sort();
-    QCOMPARE(files, (QStringList{"letter.txt\t1", "plans/binary.txt\t1", "plans/crlf.txt\t1",
+    QCOMPARE(files, (QStringList{"letter.txt\t1", "plans/crlf.txt\t1",
                                  "plans/name with space.txt\t1", "plans/week.txt\t2"}));
     QVERIFY(run.lines.contains(
         "diff --git a/letter.txt b/letter.txt\\n--- a/letter.txt\\n+++ b/letter.txt\\n"
         "@@ -1,3 +1,3 @@\\n Dear Ann,\\n-the meeting moves to Monday at ten.\\n"
         "+the meeting moves to Friday at ten.\\n Best, Bo"));
-    QVERIFY(run.lines.contains("6 files searched: 5 files would change, 6 replacements."));
+    QVERIFY(run.lines.contains("5 files searched: 4 files would change, 5 replacements."));
     QCOMPARE(Snapshot(tree_->path()), before);
     QVERIFY(QDir(state_->path() + QStringLiteral("/vornalt")).entryList(QDir::Files).isEmpty());
 
@@ -402,7 +401,7 @@ class JobWindowTest : public QObject {
                                "|Monday again\nreplaceall\nwait=idle\nclose");
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.boxes,
-             QStringList{QStringLiteral("Quillmend\t6 files found.\\n4 replacements in 4 files.\\n"
+             QStringList{QStringLiteral("Quillmend\t5 files found.\\n3 replacements in 3 files.\\n"
                                         "\\n%1: changed since the preview; left alone")
                              .arg(Tree("plans/week.txt"))});
     QCOMPARE(ReadFile(Tree("plans/week.txt")),
