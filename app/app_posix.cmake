@@ -17,10 +17,38 @@ if(NOT Qt6_FOUND)
                       "with -DQM_DESKTOP=OFF to build without it.")
 endif()
 
-add_library(qm_app_qt STATIC main_window_qt.cpp text_limit_qt.cpp program_qt.cpp desktop_job.cpp)
+# The desktop program's work off the window's thread and its decisions,
+# without a window: the job with its progress, the preview, the undo.
+add_library(qm_desktop STATIC
+  desktop_job.cpp
+  desktop_journal.cpp
+  diff_lines.cpp
+  file_count.cpp
+  file_diff.cpp
+  job_questions.cpp
+  job_thread_posix.cpp
+  patch_task.cpp
+  preview_check.cpp
+  preview_list.cpp
+  task_report.cpp
+  undo_task.cpp)
+target_link_libraries(qm_desktop PUBLIC qm_app_core qm_engine qm_journal qm_runtime_posix)
+qm_add_test(desktop_tests
+  SOURCES desktop_job_test.cpp desktop_undo_test.cpp desktop_preview_test.cpp
+          desktop_tree_test_support_posix.cpp
+  LIBS qm_desktop)
+
+add_library(qm_app_qt STATIC
+  main_window_qt.cpp
+  main_window_tasks_qt.cpp
+  preview_window_qt.cpp
+  preview_model_qt.cpp
+  diff_view_qt.cpp
+  task_runner_qt.cpp
+  text_limit_qt.cpp
+  program_qt.cpp)
 set_target_properties(qm_app_qt PROPERTIES AUTOMOC ON)
-target_link_libraries(qm_app_qt PUBLIC qm_app_core qm_engine qm_journal qm_settings qm_runtime_posix qm_interrupt
-                                       Qt6::Widgets)
+target_link_libraries(qm_app_qt PUBLIC qm_desktop qm_settings qm_interrupt Qt6::Widgets)
 
 # The window icon: the images of the Windows icon, read through Qt's ico plugin.
 set(QM_ICON ${PROJECT_SOURCE_DIR}/resources/vornalt.ico)

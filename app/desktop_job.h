@@ -1,26 +1,81 @@
 // The job of the Linux desktop program: the careful walk and rewrite of the
-// command line, on the window's thread, with the window's inputs and counts.
+// command line, recorded in the journal, on the job's thread, with live
+// counts, the folder being searched and a count of the files to search for
+// the window's progress display. The same job makes the preview (a dry run
+// whose files that would change are listed) and runs after it on the files
+// as they were previewed.
 #pragma once
 
-#include <cstdint>
-#include <span>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
-// The arguments and counts of RunReplaceJob, so that the window can run
-// either. Each job is recorded in the journal (see OpenDesktopJournal). A request to end the
-// process (SIGINT, SIGTERM, SIGHUP) that comes during the job lets the file being written finish,
-// starts no other, and then ends the process as the request would have.
-void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
-                   std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
-                   uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
-                   uint32_t& replacements);
+#include "app/desktop_task.h"
+#include "app/file_count.h"
+#include "app/preview_check.h"
+#include "app/preview_list.h"
+#include "app/task_report.h"
+#include "common/types.h"
+#include "engine/job.h"
+#include "journal/journal_writer.h"
 
-// What the desktop program learns of its journal at start.
-struct DesktopJournalStart {
-  std::string problem;      // why jobs cannot be recorded; empty when they are
-  bool unfinished = false;  // an earlier job or undo died before it ended
+// The job the window's inputs describe, with one job at a time.
+JobOptions DesktopJobOptions(const Settings& settings);
+
+class DesktopJob;
+
+// Test builds put code into the job's thread: at the job's start, and after
+// each edit of a file handed to the sinks (the file writer may have written
+// part of the file by then). Production builds set none.
+struct JobTestHooks {
+  std::function<void(const JobOptions& options)> atStart;
+  std::function<void(const RewriteTarget& target, const FileEdit& edit, DesktopJob& job)> afterEdit;
+};
+void SetJobTestHooks(JobTestHooks hooks);
+
+struct DesktopJobSetup {
+  JobOptions options;
+  // Where the job is recorded; null: it runs unrecorded (a preview always).
+  const JournalPlace* journal = nullptr;
+  // A preview: the files that would change go here, and nothing is written.
+  std::shared_ptr<PreviewList> preview;
+  // A job after its preview: only the files of this list, as they were.
+  std::shared_ptr<const PreviewList> previewed;
 };
 
-// Finds the journal folder for every later job of RunDesktopJob, which keeps
-// at most limit bytes. Without a folder, jobs run unrecorded.
-DesktopJournalStart OpenDesktopJournal(uint64_t limit);
+class DesktopJob final : public DesktopTask {
+ public:
+  explicit DesktopJob(DesktopJobSetup setup);
+  ~DesktopJob() override;
+
+  void Run() override;
+  void Cancel() override;
+  TaskProgress Progress() const override;
+  std::string Report() const override;
+
+  bool CancelRequested() const { return cancelled_.load(); }
+  // After Run.
+  const JobResult& Result() const { return result_; }
+
+ private:
+  SinkMaker Sinks();
+  void OnFileStart(const ListedFile& file);
+  void OnEvent(const JobEvent& event);
+
+  DesktopJobSetup setup_;
+  std::optional<ReplaceJob> job_;
+  std::unique_ptr<JournalWriter> journal_;
+  std::unique_ptr<PreviewCheck> check_;
+  FileCount count_;
+  std::atomic<bool> cancelled_{false};
+  std::atomic<uint32_t> filesChanged_{0};
+  std::atomic<uint32_t> replacements_{0};
+  NamedFiles named_;
+  std::shared_ptr<const NativeFolder> folder_;  // the job's thread's: the last file's folder
+  mutable std::mutex folderLock_;
+  std::string folderPath_;
+  JobResult result_;
+};

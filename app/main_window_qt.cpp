@@ -11,19 +11,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
-#include "app/desktop_job.h"
-#include "app/report.h"
+#include "app/task_runner_qt.h"
 #include "app/text_limit_qt.h"
 #include "app/validate.h"
 #include "common/text.h"
 
 namespace {
 
-ReplaceJobRunner gRunJob = RunDesktopJob;
-
-enum class Kind : uint8_t { Label, MultiLineEdit, LineEdit, CheckBox, Button };
+enum class Kind : uint8_t { Label, MultiLineEdit, LineEdit, CheckBox, Button, Progress };
 
 struct ControlTemplate {
   int id;  // -1: a label without an id of its own
@@ -32,7 +30,9 @@ struct ControlTemplate {
   int x, y, width, height;  // dialog units
 };
 
-// The dialog's template, in its order, which is also the tab order.
+// The dialog's template, in its order, which is also the tab order, then
+// the controls of the Linux program, in a row of their own below but for
+// Preview, which stands beside Start.
 constexpr ControlTemplate kControls[] = {
     {-1, Kind::Label, "&Find What:", 7, 9, 56, 8},
     {IDC_FIND, Kind::MultiLineEdit, "", 70, 8, 220, 50},
@@ -48,9 +48,14 @@ constexpr ControlTemplate kControls[] = {
     {IDOK, Kind::Button, "&Start", 181, 180, 50, 14},
     {IDCANCEL, Kind::Button, "C&lose", 239, 180, 50, 14},
     {IDC_NOTICE, Kind::Label, "Freeware, without any warranty.", 7, 184, 133, 8},
+    {IDC_PREVIEW, Kind::Button, "Pre&view", 143, 180, 34, 14},
+    {IDC_UNDO, Kind::Button, "&Undo last job", 7, 198, 56, 14},
+    {IDC_PROGRESS, Kind::Progress, "", 70, 200, 220, 10},
+    {IDC_COUNTS, Kind::Label, "", 70, 214, 220, 8},
+    {IDC_FOLDER, Kind::Label, "", 70, 224, 220, 8},
 };
 
-constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 201;
+constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 238;
 
 // Pixels per 4 horizontal and per 8 vertical dialog units: the font's
 // average character width and its height, as a dialog manager measures them.
@@ -110,29 +115,34 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* parent) {
       return new QCheckBox(text, parent);
     case Kind::Button:
       return new QPushButton(text, parent);
+    case Kind::Progress:
+      return new QProgressBar(parent);
   }
   return nullptr;
 }
 
 }  // namespace
 
-void SetReplaceJobRunner(ReplaceJobRunner runner) {
-  gRunJob = runner;
-}
-
 MainWindow::MainWindow(Settings& settings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      settings_(settings) {
+      settings_(settings),
+      runner_(new TaskRunner(this)) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromLatin1(kProgramTitle));
   const QIcon icon(QStringLiteral(":/vornalt.ico"));
   if (!icon.isNull()) setWindowIcon(icon);
   CreateControls();
   ShowSettings();
+  for (int id : kProgressControls) Control(id)->hide();
+  connect(runner_, &TaskRunner::progressed, this, &MainWindow::ShowProgress);
+  connect(runner_, &TaskRunner::finished, this, &MainWindow::OnTaskFinished);
+  RefreshUndo();
   Control(IDC_FIND)->setFocus();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
   const BaseUnits units = MeasureBaseUnits(font());
@@ -146,6 +156,7 @@ void MainWindow::CreateControls() {
     QWidget* widget = CreateControl(control, this);
     widget->setGeometry(ToPixels(units, control.x, control.y, control.width, control.height));
     widget->setProperty("controlId", control.id);
+    if (control.kind == Kind::Progress) continue;
     if (control.kind == Kind::Label) {
       // A label's mnemonic goes to the next control in template order that is a tab stop.
       pendingLabel = static_cast<QLabel*>(widget);
@@ -163,6 +174,11 @@ void MainWindow::CreateControls() {
     } else if (control.id == IDC_BROWSE) {
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
               &MainWindow::OnBrowse);
+    } else if (control.id == IDC_PREVIEW) {
+      connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+              &MainWindow::OnPreview);
+    } else if (control.id == IDC_UNDO) {
+      connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, &MainWindow::OnUndo);
     }
   }
 }
@@ -194,25 +210,6 @@ void MainWindow::CopyControlsToSettings() {
   settings_.subdir = static_cast<QCheckBox*>(Control(IDC_SUBDIR))->isChecked();
 }
 
-void MainWindow::OnStart() {
-  CopyControlsToSettings();
-  const ValidationResult check = ValidateInputs(settings_);
-  if (!check.ok) {
-    ShowMessage(check.message);
-    Control(check.focusControl)->setFocus();
-    return;
-  }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  using Text = std::span<const char>;
-  gRunJob(Text(settings_.path), Text(settings_.mask), Text(settings_.find), Text(settings_.replace),
-          settings_.casesensitive, settings_.subdir, counters_.filesFound, counters_.filesChanged,
-          counters_.replacements);
-  QApplication::restoreOverrideCursor();
-  char report[kReportCapacity];
-  FormatReport(counters_, report, "\n");
-  ShowMessage(report);
-}
-
 // Only folders can be chosen; none is preselected. A path that does not fit
 // the field is treated as a cancel: cut short, it would name another folder.
 void MainWindow::OnBrowse() {
@@ -226,11 +223,21 @@ void MainWindow::OnBrowse() {
   static_cast<QLineEdit*>(Control(IDC_PATH))->setText(folder);
 }
 
-void MainWindow::ShowMessage(const char* text) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle), QString::fromUtf8(text),
-                  QMessageBox::Ok, this);
+void MainWindow::ShowMessage(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok,
+                  this);
   box.exec();
   ReturnFromModal();
+}
+
+// Yes is the default answer.
+bool MainWindow::Ask(const QString& question) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kProgramTitle), question,
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  const bool yes = box.exec() == QMessageBox::Yes;
+  ReturnFromModal();
+  return yes;
 }
 
 // The owner of a closed message box or picker becomes the active window
@@ -241,19 +248,24 @@ void MainWindow::ReturnFromModal() {
 
 // Enter starts the job, or presses the push button that has the focus; the
 // two boxes of several lines take Enter as a line break before it gets here.
-// Esc closes, as the title bar's close button does.
+// Esc closes, as the title bar's close button does, and cancels a task that
+// runs.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
         button->click();
-      } else {
+      } else if (!TaskRunning()) {
         OnStart();
       }
       return;
     case Qt::Key_Escape:
-      close();
+      if (TaskRunning()) {
+        CancelTask();
+      } else {
+        close();
+      }
       return;
     default:
       QWidget::keyPressEvent(event);

@@ -1,50 +1,84 @@
 // The main window of the Qt front end: the 14 controls of the Windows dialog
 // in the same places, with its labels, mnemonics, tab order and keyboard
-// rules, over the one Settings record.
+// rules, over the one Settings record; below them what the Linux program
+// adds: Preview beside Start, Undo last job, and the progress of the job,
+// which runs off the window's thread.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
-#include <span>
+#include <memory>
+#include <vector>
 
 #include "common/types.h"
+#include "journal/job_list.h"
 
 inline constexpr char kProgramTitle[] = "Quillmend";
 
 // The Start and Close buttons carry the ids of the dialog's OK and Cancel.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+// The controls the Linux window adds to the dialog's.
+inline constexpr int IDC_PREVIEW = 40;
+inline constexpr int IDC_UNDO = 41;
+inline constexpr int IDC_PROGRESS = 42;
+inline constexpr int IDC_COUNTS = 43;
+inline constexpr int IDC_FOLDER = 44;
+// The progress display, shown only while a task runs.
+inline constexpr int kProgressControls[] = {IDC_PROGRESS, IDC_COUNTS, IDC_FOLDER};
 
-// Runs one replacement job; RunDesktopJob unless a test build puts its own here.
-using ReplaceJobRunner = void (*)(std::span<const char> path, std::span<const char> mask,
-                                  std::span<const char> find, std::span<const char> replace,
-                                  uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
-                                  uint32_t& filesChanged, uint32_t& replacements);
-void SetReplaceJobRunner(ReplaceJobRunner runner);
+class DesktopTask;
+class TaskRunner;
+struct TaskProgress;
 
 class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Shows settings in the controls; the window updates settings itself, on
-  // Start (all six fields) and after a folder was picked (path).
+  // Start and Preview (all six fields) and after a folder was picked (path).
   explicit MainWindow(Settings& settings);
+  ~MainWindow() override;
 
   // The control with a dialog control id (IDC_FIND, IDOK, ...), or null.
   QWidget* Control(int id) const;
 
+  // Takes back jobs that did not finish, in this order, as the first thing
+  // the window does: its controls wait for it.
+  void StartRecovery(std::vector<JobInfo> jobs);
+  // A job, preview's job, undo or recovery runs.
+  bool TaskRunning() const;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CreateControls();
   void ShowSettings();
   void CopyControlsToSettings();
+  bool TakeInputs();
   void OnStart();
+  void OnPreview();
+  void OnUndo();
   void OnBrowse();
-  void ShowMessage(const char* text);
+  void ShowMessage(const QString& text);
+  bool Ask(const QString& question);
   void ReturnFromModal();
 
+  void StartTask(std::unique_ptr<DesktopTask> task);
+  void CancelTask();
+  void ShowProgress(const TaskProgress& progress);
+  void OnTaskFinished();
+  std::unique_ptr<DesktopTask> EndTask();
+  void ShowBusy(bool busy);
+  void RefreshUndo();
+
   Settings& settings_;
-  JobCounters counters_{};
+  TaskRunner* runner_;
+  QWidget* focusBeforeTask_ = nullptr;
+  bool asking_ = false;  // the question of a close during a task is open
+  bool finishedWhileAsking_ = false;
+  bool closeAfterTask_ = false;  // the close was answered Yes: close once the task has ended
 };

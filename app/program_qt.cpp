@@ -4,7 +4,8 @@
 #include <QMessageBox>
 #include <cstring>
 
-#include "app/desktop_job.h"
+#include "app/desktop_journal.h"
+#include "app/job_questions.h"
 #include "app/main_window_qt.h"
 #include "app/startup.h"
 #include "engine/block_matcher.h"
@@ -19,7 +20,8 @@ constexpr char kDisclaimer[] =
     "This program is free software and comes without any warranty,\n"
     "express or implied, including fitness for a particular purpose.\n"
     "It rewrites files in place. Each job is recorded in a journal first, so\n"
-    "that vornalt-cli --undo can take it back; keep copies of what matters all the same.\n"
+    "that Undo last job (or vornalt-cli --undo) can take it back; keep copies of\n"
+    "what matters all the same.\n"
     "The authors accept no liability for any loss or damage from its use.\n"
     "\n"
     "Do you accept these conditions? Choose Yes to continue.";
@@ -57,33 +59,36 @@ bool ConfirmDisclaimer() {
 
 void InitCommonControls() {}
 
-void ShowJournalNotice(QMessageBox::Icon icon, const QString& text) {
-  QMessageBox box(icon, QString::fromLatin1(kProgramTitle), text, QMessageBox::Ok);
-  box.exec();
-}
-
-// Before the window takes input: whether jobs are recorded, and whether an
-// earlier one died.
-void OpenJournal() {
-  const DesktopJournalStart start = OpenDesktopJournal(gJournalLimit);
-  if (!start.problem.empty()) {
-    ShowJournalNotice(QMessageBox::Warning,
-                      QString::fromUtf8(start.problem) +
-                          QStringLiteral(".\nJobs are not recorded and cannot be taken back."));
-  } else if (start.unfinished) {
-    ShowJournalNotice(
-        QMessageBox::Information,
-        QStringLiteral("An earlier job did not finish: vornalt-cli --undo takes it back."));
+// Before the window takes input: whether jobs are recorded, and whether to
+// take back the jobs that died. The jobs to take back, newest first.
+std::vector<JobInfo> OpenJournal() {
+  const std::string problem = OpenDesktopJournal(gJournalLimit);
+  if (!problem.empty()) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle),
+                    QString::fromUtf8(problem) +
+                        QStringLiteral(".\nJobs are not recorded and cannot be taken back."),
+                    QMessageBox::Ok);
+    box.exec();
+    return {};
   }
+  Recovery recovery = FindRecovery(ListJobs(DesktopJournal()->folder));
+  if (recovery.jobs.empty()) return {};
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kProgramTitle),
+                  QString::fromUtf8(RecoveryQuestion(recovery)),
+                  QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::Yes);
+  if (box.exec() != QMessageBox::Yes) return {};
+  return std::move(recovery.jobs);
 }
 
 // The window ends the loop when it is destroyed, as the dialog posts the quit
 // message from its destruction.
 bool CreateMainWindow(Settings& settings) {
-  OpenJournal();
+  std::vector<JobInfo> recovery = OpenJournal();
   auto* window = new MainWindow(settings);
   window->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
+  if (!recovery.empty()) window->StartRecovery(std::move(recovery));
   window->show();
   return true;
 }

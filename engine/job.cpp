@@ -96,6 +96,15 @@ const char* OutcomeWords(FileOutcome outcome) {
 
 }  // namespace
 
+TreeWalkOptions WalkOptions(const JobOptions& options) {
+  TreeWalkOptions walk;
+  walk.masks = options.masks;
+  walk.excludes = options.excludes;
+  walk.recursive = options.recursive;
+  walk.followLinks = options.followLinks;
+  return walk;
+}
+
 bool IsProblem(FileOutcome outcome) {
   return outcome != FileOutcome::Unchanged && outcome != FileOutcome::Rewritten &&
          outcome != FileOutcome::BinaryLeftAlone;
@@ -133,12 +142,7 @@ void ReplaceJob::SetSinkMaker(SinkMaker maker) {
 JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
-  TreeWalkOptions walk;
-  walk.masks = options_.masks;
-  walk.excludes = options_.excludes;
-  walk.recursive = options_.recursive;
-  walk.followLinks = options_.followLinks;
-  const SystemError rootError = WalkTreeCarefully(options_.root, walk, *this);
+  const SystemError rootError = WalkTreeCarefully(options_.root, WalkOptions(options_), *this);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
   result_.rootError = rootError;
@@ -248,6 +252,7 @@ void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
 // written are finished.
 void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   if (Stopped()) return;
+  if (options_.onFileStart) options_.onFileStart(file);
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
   FileStamp stamp;
   FileBuffer& buffer = BufferFor(file, worker);

@@ -51,6 +51,9 @@ struct JobOptions {
   // after a stop), after its sink has finished: output made per file can be
   // put in the walk's order whatever the number of parallel jobs.
   std::function<void(uint64_t order)> onFileDone;
+  // Told of each file as its search begins, on the thread that searches it:
+  // where the job is, for a display of its progress.
+  std::function<void(const ListedFile& file)> onFileStart;
 };
 
 // A file rewritten, or a file or folder left alone or put back.
@@ -143,6 +146,10 @@ class ReplaceJob final : private TreeWalkEvents {
   FileBuffer soloBuffer_;  // for the files above kSoloFileSize, one at a time
   std::vector<std::thread> workers_;
 };
+
+// The walk of the job options describe: which files it delivers, in which
+// order. (A count of the files a job will search walks the same way.)
+TreeWalkOptions WalkOptions(const JobOptions& options);
 
 // "cannot be opened: Permission denied" and the like: the outcome in our
 // words, with the system's reason when there is one.

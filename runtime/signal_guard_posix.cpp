@@ -18,8 +18,19 @@ constexpr char kTextPrefix[] = "text=";
 constexpr int kFatalSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS};
 constexpr uintptr_t kStackOverflowReach = 64 * 1024;
 
-// The handler runs here, so that it still has a stack after an overflow.
-alignas(16) char gAlternateStack[64 * 1024];
+constexpr size_t kAlternateStackSize = 64 * 1024;
+
+// The handler runs here, so that it still has a stack after an overflow; each
+// thread needs one of its own.
+alignas(16) char gAlternateStack[kAlternateStackSize];
+alignas(16) thread_local char tThreadAlternateStack[kAlternateStackSize];
+
+void UseAlternateStack(char* stack, stack_t* previous) {
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = kAlternateStackSize;
+  sigaltstack(&alternate, previous);
+}
 
 // Writes value as that many upper-case hexadecimal digits and a NUL; usable
 // inside a signal handler.
@@ -154,10 +165,7 @@ uint32_t SignalExceptionCode(int signalNumber, int signalCode, uintptr_t faultAd
 }
 
 void InstallFatalGuards() {
-  stack_t alternate{};
-  alternate.ss_sp = gAlternateStack;
-  alternate.ss_size = sizeof gAlternateStack;
-  sigaltstack(&alternate, nullptr);
+  UseAlternateStack(gAlternateStack, nullptr);
 
   struct sigaction action {};
   action.sa_sigaction = OnFatalSignal;
@@ -166,6 +174,14 @@ void InstallFatalGuards() {
   for (int signalNumber : kFatalSignals) sigaction(signalNumber, &action, nullptr);
   UnblockFatalSignals();
   std::set_terminate(OnTerminate);
+}
+
+ThreadStackGuard::ThreadStackGuard() {
+  UseAlternateStack(tThreadAlternateStack, &previous_);
+}
+
+ThreadStackGuard::~ThreadStackGuard() {
+  sigaltstack(&previous_, nullptr);
 }
 
 void HandOverFatalReport(uintptr_t address, const char* text) {

@@ -4,6 +4,8 @@
 // own work, so nothing of its run (the settings included) is saved.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
 #include <span>
 
@@ -12,6 +14,20 @@
 // Installs handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate
 // stack (so that a stack overflow is reported too) and a terminate handler.
 void InstallFatalGuards();
+
+// For its lifetime, gives the thread that makes it an alternate stack of
+// its own, so that the handlers report that thread's stack overflow too;
+// the thread's earlier alternate stack comes back at its end.
+class ThreadStackGuard {
+ public:
+  ThreadStackGuard();
+  ~ThreadStackGuard();
+  ThreadStackGuard(const ThreadStackGuard&) = delete;
+  ThreadStackGuard& operator=(const ThreadStackGuard&) = delete;
+
+ private:
+  stack_t previous_{};
+};
 
 // Replaces the process by a fresh copy of the executable that reports the
 // error at address with the given text. Safe to call from a signal handler

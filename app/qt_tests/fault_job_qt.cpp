@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/desktop_job.h"
-#include "common/text.h"
-
 namespace {
 
 // The sanitizers would catch these before the processor does.
@@ -58,12 +55,7 @@ void MakeFault(const QString& name) {
   if (name == QLatin1String("throw")) throw std::runtime_error("failed on purpose");
 }
 
-void RunJobOrFault(std::span<const char> path, std::span<const char> mask,
-                   std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
-                   uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
-                   uint32_t& replacements) {
-  const QString text = QString::fromUtf8(find.data(), TextLength(find));
+void FaultAtJobStart(const JobOptions& options) {
+  const QString text = QString::fromStdString(options.find);
   if (text.startsWith(QLatin1String("fault:"))) MakeFault(text.mid(6));
-  RunDesktopJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
-                replacements);
 }

@@ -4,16 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "app/desktop_job.h"
 #include "app/main_window_qt.h"
+#include "app/preview_window_qt.h"
+#include "app/qt_tests/file_test_support_qt.h"
 #include "app/qt_tests/modal_answerer_qt.h"
 #include "app/startup.h"
 #include "app/validate.h"
@@ -25,26 +31,11 @@ QString TextOf(std::span<const char> field) {
   return QString::fromUtf8(field.data(), TextLength(field));
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int gCursorDuringJob = -1;
 
-void RunJobNotingCursor(std::span<const char> path, std::span<const char> mask,
-                        std::span<const char> find, std::span<const char> replace,
-                        uint8_t casesensitive, uint8_t subdir, uint32_t& filesFound,
-                        uint32_t& filesChanged, uint32_t& replacements) {
+// The cursor stays as the window set it until the job has ended.
+void NoteCursor(const JobOptions&) {
   gCursorDuringJob = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
-  RunDesktopJob(path, mask, find, replace, casesensitive, subdir, filesFound, filesChanged,
-                replacements);
 }
 
 }  // namespace
@@ -94,7 +85,7 @@ class MainWindowTest : public QObject {
   void cleanup() {
     window_.reset();
     tree_.reset();
-    SetReplaceJobRunner(RunDesktopJob);
+    SetJobTestHooks({});
   }
 
   void showsSettingsAtStart() {
@@ -137,10 +128,17 @@ class MainWindowTest : public QObject {
     row("start", "QPushButton", "&Start", QRect(181, 180, 50, 14));
     row("close", "QPushButton", "C&lose", QRect(239, 180, 50, 14));
     row("notice", "QLabel", "Freeware, without any warranty.", QRect(7, 184, 133, 8));
+    row("preview", "QPushButton", "Pre&view", QRect(143, 180, 34, 14));
+    row("undo", "QPushButton", "&Undo last job", QRect(7, 198, 56, 14));
+    row("progress", "QProgressBar", "", QRect(70, 200, 220, 10));
+    row("counts", "QLabel", "", QRect(70, 214, 220, 8));
+    row("folder", "QLabel", "", QRect(70, 224, 220, 8));
   }
 
   // Dialog units are a quarter of the font's average character width and an
-  // eighth of its height, the average taken over the 52 letters.
+  // eighth of its height, the average taken over the 52 letters. The window
+  // grows by a row for the Linux program's controls; the dialog's keep their
+  // places.
   void controlsTextsAndPlaces() {
     QFETCH(int, index);
     QFETCH(QString, className);
@@ -157,10 +155,10 @@ class MainWindowTest : public QObject {
     auto toY = [&](int y) { return (y * unitY + 4) / 8; };
 
     QCOMPARE(window_->windowTitle(), QStringLiteral("Quillmend"));
-    QCOMPARE(window_->size(), QSize(toX(297), toY(201)));
+    QCOMPARE(window_->size(), QSize(toX(297), toY(238)));
     const QList<QWidget*> controls =
         window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 14);
+    QCOMPARE(controls.size(), 19);
     QWidget* control = controls[index];
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
     const QRect expected(toX(dialogUnits.x()), toY(dialogUnits.y()), toX(dialogUnits.width()),
@@ -182,16 +180,20 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->windowIcon().isNull());
   }
 
-  // Case Sensitive stands fifth, before the path box below it.
+  // Case Sensitive stands fifth, before the path box below it; the Linux
+  // program's buttons come after the dialog's (Undo last job, disabled with
+  // nothing to undo, is skipped).
   void tabFollowsTemplateOrder() {
-    const int order[] = {IDC_FIND, IDC_REPLACE, IDC_CASESENSITIVE, IDC_PATH, IDC_BROWSE, IDC_SUBDIR,
-                         IDC_MASK, IDOK,        IDCANCEL,          IDC_FIND};
+    const int order[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_PATH,
+                         IDC_BROWSE, IDC_SUBDIR,  IDC_MASK,          IDOK,
+                         IDCANCEL,   IDC_PREVIEW, IDC_FIND};
+    QVERIFY(!window_->Control(IDC_UNDO)->isEnabled());
     QCOMPARE(FocusId(), IDC_FIND);
-    for (int i = 1; i < 10; ++i) {
+    for (int i = 1; i < 11; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(FocusId(), order[i]);
     }
-    for (int i = 8; i >= 0; --i) {
+    for (int i = 9; i >= 0; --i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(FocusId(), order[i]);
     }
@@ -221,6 +223,10 @@ class MainWindowTest : public QObject {
   void mnemonicsPressTheButtons() {
     auto start = ExpectBox([&] { QTest::keyClick(window_.get(), Qt::Key_S, Qt::AltModifier); });
     QCOMPARE(start->text(), QStringLiteral("Enter find string."));
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    // Preview checks the inputs as Start does.
+    auto preview = ExpectBox([&] { QTest::keyClick(window_.get(), Qt::Key_V, Qt::AltModifier); });
+    QCOMPARE(preview->text(), QStringLiteral("Enter find string."));
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     ModalAnswerer picker([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
     QTest::keyClick(window_.get(), Qt::Key_B, Qt::AltModifier);
@@ -390,7 +396,8 @@ class MainWindowTest : public QObject {
   }
 
   // A block typed over two lines reaches the job with LF, the line break of
-  // the files here; a CR LF file does not hold that block.
+  // the files here; a CR LF file does not hold that block. The job runs off
+  // the window's thread, under the busy cursor.
   void jobAndReport() {
     const QString root = tree_->path();
     QVERIFY(QDir(root).mkpath(QStringLiteral("sub")));
@@ -398,7 +405,7 @@ class MainWindowTest : public QObject {
     WriteFile(root + "/b.txt", "one\r\ntwo\r\n");
     WriteFile(root + "/c.dat", "one\ntwo\n");
     WriteFile(root + "/sub/d.txt", "ONE\nTWO\n");
-    SetReplaceJobRunner(RunJobNotingCursor);
+    SetJobTestHooks({NoteCursor, nullptr});
     gCursorDuringJob = -1;
 
     QTest::keyClicks(Find(), QStringLiteral("one"));
@@ -417,7 +424,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadFile(root + "/c.dat"), QByteArray("one\ntwo\n"));
     QCOMPARE(ReadFile(root + "/sub/d.txt"), QByteArray("3\n"));
     QCOMPARE(QByteArray(settings_.find), QByteArray("one\ntwo"));
-    QCOMPARE(gCursorDuringJob, int(Qt::WaitCursor));
+    QCOMPARE(gCursorDuringJob, int(Qt::BusyCursor));
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
@@ -537,6 +544,56 @@ class MainWindowTest : public QObject {
     Check(IDC_SUBDIR)->setChecked(true);
     const QString target = qEnvironmentVariable("QM_SCREENSHOT");
     if (!target.isEmpty()) QVERIFY(window_->grab().save(target, "PNG"));
+  }
+
+  // Not a check either: the pictures of a job's progress and of the preview
+  // for the documentation, over a small project.
+  void screenshotsOfTheProgressAndThePreview() {
+    const QString project = tree_->path() + QStringLiteral("/project");
+    for (const char* folder : {"src/core", "src/widgets", "tests"}) {
+      for (int i = 0; i < 40; ++i) {
+        WriteFile(QStringLiteral("%1/%2/file%3.cpp").arg(project, folder).arg(i),
+                  "// Copyright 2024 Example Ltd.\n// All rights reserved.\nint main();\n");
+      }
+    }
+    WriteFile(project + "/src/widgets/dialog.cpp",
+              "// Copyright 2024 Example Ltd.\r\n// All rights reserved.\r\n\r\n"
+              "#include \"dialog.h\"\r\n");
+    Find()->setPlainText(QStringLiteral("Copyright 2024 Example Ltd."));
+    Replace()->setPlainText(QStringLiteral("Copyright 2026 Example Ltd."));
+    Path()->setText(project);
+    Mask()->setText(QStringLiteral("*.cpp"));
+    Check(IDC_SUBDIR)->setChecked(true);
+
+    ModalAnswerer preview([&](QWidget* modal) {
+      auto* window = static_cast<PreviewWindow*>(modal);
+      QTRY_VERIFY(window->Previewed());
+      auto* files = window->findChild<QTableView*>(QStringLiteral("files"));
+      for (int row = 0; row < files->model()->rowCount(); ++row) {
+        if (files->model()->index(row, 0).data().toString().endsWith("dialog.cpp")) {
+          files->selectRow(row);
+        }
+      }
+      const QString target = qEnvironmentVariable("QM_SCREENSHOT_PREVIEW");
+      if (!target.isEmpty()) QVERIFY(window->grab().save(target, "PNG"));
+      window->reject();
+    });
+    Button(IDC_PREVIEW)->click();
+    QVERIFY(preview.answered());
+
+    std::atomic<bool> paused{false};
+    SetJobTestHooks({nullptr, [&](const RewriteTarget& target, const FileEdit&, DesktopJob& job) {
+                       if (target.name != "file20.cpp" || paused.exchange(true)) return;
+                       while (!job.CancelRequested()) QThread::msleep(5);
+                     }});
+    Button(IDOK)->click();
+    QTRY_VERIFY(paused.load());
+    auto* counts = static_cast<QLabel*>(window_->Control(IDC_COUNTS));
+    QTRY_VERIFY(!counts->text().isEmpty() && !counts->text().startsWith(QLatin1String("0 ")));
+    const QString target = qEnvironmentVariable("QM_SCREENSHOT_PROGRESS");
+    if (!target.isEmpty()) QVERIFY(window_->grab().save(target, "PNG"));
+    auto report = ExpectBox([&] { Button(IDOK)->click(); });
+    QVERIFY(report->text().endsWith(QLatin1String("Cancelled before every file was searched.")));
   }
 };
 

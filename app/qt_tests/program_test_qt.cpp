@@ -4,7 +4,7 @@
 // and the last resort's box with exit code 255.
 #include <sys/stat.h>
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/qt_tests/file_test_support_qt.h"
 #include "app/startup.h"
 #include "common/text.h"
 #include "journal/job_list.h"
@@ -39,22 +40,6 @@ Settings StoredSettings() {
   SetDefaultSettings(settings);
   LoadSettings(settings);
   return settings;
-}
-
-// Every file below folder with its bytes and modification time.
-QStringList Snapshot(const QString& folder) {
-  QStringList entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString path = it.next();
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    entries << path + QLatin1Char('|') + QString::fromUtf8(bytes.toHex()) + QLatin1Char('|') +
-                   QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
-  }
-  entries.sort();
-  return entries;
 }
 
 }  // namespace
@@ -282,7 +267,9 @@ class ProgramTest : public QObject {
     QCOMPARE(Snapshot(tree_->path()), before);
   }
 
-  void anUnfinishedJobIsNamedAtStart() {
+  // The question comes before the window takes input; No leaves the job for
+  // later (vornalt-cli --undo still takes it back).
+  void anUnfinishedJobIsAskedAboutAtStart() {
     StoreAcceptedSettings();
     const std::string folder = (state_->path() + QStringLiteral("/vornalt/")).toStdString();
     QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
@@ -292,11 +279,14 @@ class ProgramTest : public QObject {
       bool kept = false;
       QCOMPARE(died.Intent("a.txt", FileStamp{}, "abc", sequence, kept), 0u);
     }
-    const Run run = RunProgram(QStringLiteral("close"));
+    const Run run = RunProgram(QStringLiteral("answer=no\nclose"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.boxes, QStringList{QStringLiteral(
-                            "Quillmend\tAn earlier job did not finish: vornalt-cli --undo takes "
-                            "it back.")});
+                            "Quillmend\tAn earlier job did not finish (1 files). Take it back "
+                            "now?")});
+    const std::vector<JobInfo> jobs = ListJobs(folder);
+    QCOMPARE(jobs.size(), size_t{1});
+    QCOMPARE(jobs[0].state, JobState::Unfinished);
   }
 
   void aFailedCheckStillUpdatesSettings() {

@@ -1,4 +1,4 @@
-#include "cli/unified_diff.h"
+#include "engine/unified_diff.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The patch of one file, byte for byte, for the shapes of change that matter
 // to `git apply`: context, merged and separate hunks, missing final line
 // breaks, edits that take a line break, CR LF lines, quoted names, colour.
-#include "cli/unified_diff.h"
+#include "engine/unified_diff.h"
 
 #include <gtest/gtest.h>
 
