@@ -1,6 +1,7 @@
 #include "engine/edit_scan.h"
 
 #include "engine/block_matcher.h"
+#include "engine/whole_words.h"
 
 namespace {
 
@@ -23,11 +24,12 @@ void HandOver(void* context, uint32_t position) {
 
 }  // namespace
 
-ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink) {
+ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
+                        bool wholeWords) {
   ScanState state{task, target, sink, false};
-  const uint32_t replacements =
-      FindEveryBlock(task.casesensitive == 0, {task.find.data(), task.find.size()}, target.original,
-                     HandOver, &state);
+  const auto find = wholeWords ? FindEveryWholeWord : FindEveryBlock;
+  const uint32_t replacements = find(task.casesensitive == 0, {task.find.data(), task.find.size()},
+                                     target.original, HandOver, &state);
   if (replacements == 0) return {0, {}};
   return {replacements, sink.Finish()};
 }

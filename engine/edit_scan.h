@@ -14,4 +14,6 @@ struct ScanResult {
 };
 
 // The upper-case table must be built before a folded scan (BuildUpperTable).
-ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink);
+// With wholeWords, only the occurrences that are whole words (FindEveryWholeWord).
+ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
+                        bool wholeWords = false);

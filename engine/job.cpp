@@ -3,6 +3,7 @@
 #include "engine/block_matcher.h"
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
+#include "engine/pattern_scan.h"
 #include "fs/native_file.h"
 #include "runtime/allocation_limit.h"
 
@@ -86,6 +87,8 @@ const char* OutcomeWords(FileOutcome outcome) {
       return "left alone";
     case FileOutcome::NotJournaled:
       return "its original cannot be recorded in the journal; left alone";
+    case FileOutcome::PatternStopped:
+      return "left alone";
   }
   return "failed";
 }
@@ -129,7 +132,9 @@ JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
   const TreeWalkOptions walk{options_.mask, options_.recursive, options_.followLinks};
-  const SystemError rootError = WalkTreeCarefully(options_.root, walk, *this);
+  TreeWalkEvents& events = *this;
+  const SystemError rootError =
+      options_.source ? options_.source(events) : WalkTreeCarefully(options_.root, walk, events);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
   result_.rootError = rootError;
@@ -173,7 +178,7 @@ void ReplaceJob::File(ListedFile file) {
 void ReplaceJob::StartWorkers() {
   walkDone_ = false;
   if (options_.jobs < 2) {
-    own_.sink = makeSink_();
+    PrepareWorker(own_);
     return;
   }
   for (uint32_t i = 0; i < options_.jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -190,7 +195,8 @@ void ReplaceJob::FinishWorkers() {
 }
 
 void ReplaceJob::WorkerLoop() {
-  Worker worker{makeSink_(), {}};
+  Worker worker;
+  PrepareWorker(worker);
   for (;;) {
     ListedFile file;
     {
@@ -251,10 +257,25 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   const RewriteTarget target{
       *file.folder,         file.name, file.path, stamp, {buffer.bytes.get(), buffer.size},
       options_.followLinks, file.order};
-  const ScanResult scan = ScanIntoSink(task_, target, *worker.sink);
+  std::string problem;
+  const ScanResult scan = Scan(target, worker, problem);
+  if (!problem.empty()) {
+    Record(file.path, FileOutcome::PatternStopped, 0, problem);
+    return;
+  }
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;
   Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));
+}
+
+void ReplaceJob::PrepareWorker(Worker& worker) {
+  worker.sink = makeSink_();
+  if (options_.pattern) worker.patternScan = std::make_unique<PatternScan>(*options_.pattern);
+}
+
+ScanResult ReplaceJob::Scan(const RewriteTarget& target, Worker& worker, std::string& problem) {
+  if (worker.patternScan) return worker.patternScan->Scan(target, *worker.sink, problem);
+  return ScanIntoSink(task_, target, *worker.sink, options_.wholeWords);
 }
 
 void ReplaceJob::Record(std::string_view path, FileOutcome outcome, uint32_t replacements,

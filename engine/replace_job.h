@@ -49,6 +49,7 @@ enum class FileOutcome : uint8_t {
   ChangedWhileWriting,  // another program wrote it meanwhile; original put back
   NotListed,            // a folder that cannot be listed, or a path over the limit
   NotJournaled,         // its original could not be recorded for undo: left alone
+  PatternStopped,       // a pattern's match hit a limit or failed: left alone
 };
 
 struct FileResult {
