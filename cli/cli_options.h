@@ -32,7 +32,15 @@ struct CliOptions {
   bool escapes = false;  // -e: decode \n \r \t \\ \xHH in FIND and REPLACE
   bool quiet = false;
   bool verbose = false;
-  bool preview = false;  // -p: print the job's changes as a patch, write nothing
+  bool preview = false;             // -p: print the job's changes as a patch, write nothing
+  bool regex = false;               // -E: FIND is a pattern and REPLACE its template
+  bool fixedStrings = false;        // -F: FIND is a literal block (the default)
+  bool dotAll = false;              // -s: . matches line ends too
+  bool wholeWords = false;          // -w
+  bool bytes = false;               // --bytes: patterns match bytes, not UTF-8 characters
+  uint32_t matchLimit = 0;          // --regex-limit; 0: PCRE2's default
+  const char* filesFrom = nullptr;  // --files-from: the files to process, instead of PATH
+  bool nulSeparated = false;        // -0: the list's names end in NUL, not a line break
   ColorWhen color = ColorWhen::Auto;
   CliAction action = CliAction::Replace;
   uint64_t undoNumber = 0;    // --undo N; 0: the last job not taken back

@@ -19,6 +19,10 @@ void SetStdoutBinary() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void SetStdinBinary() {
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
 PathKind ProbePath(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;

@@ -6,6 +6,7 @@
 #include "app/validate.h"
 #include "cli/console.h"
 #include "cli/escapes.h"
+#include "cli/pattern_setup.h"
 #include "common/text.h"
 
 namespace {
@@ -55,7 +56,7 @@ std::string TakeBlock(const char* fileName, std::string_view typed, bool escapes
 std::string CheckPresent(const CliOptions& options, const JobInputs& inputs) {
   Settings present{};
   present.find[0] = inputs.find.empty() ? '\0' : 'x';
-  present.path[0] = options.path.empty() ? '\0' : 'x';
+  present.path[0] = options.path.empty() && !ReadsNoFolder(options) ? '\0' : 'x';
   present.mask[0] = options.mask.empty() ? '\0' : 'x';
   const ValidationResult result = ValidateInputs(present);
   return result.ok ? std::string() : result.message;
@@ -101,5 +102,14 @@ std::string PrepareJob(const CliOptions& options, JobInputs& inputs) {
     return "the mask is longer than " + std::to_string(kPathChars) + " characters";
   }
   TextAssign({options.mask.data(), options.mask.size()}, inputs.mask);
+  error = CheckStdinFilter(options);
+  if (error.empty()) error = PreparePattern(options, inputs);
+  if (!error.empty()) return error;
+  if (ReadsNoFolder(options)) {
+    // "-", or nothing for a list of files.
+    inputs.path[0] = '\0';
+    if (!options.path.empty()) TextAssign({options.path.data(), options.path.size()}, inputs.path);
+    return {};
+  }
   return CopyPath(options.path, inputs.path);
 }

@@ -12,7 +12,8 @@ std::unique_ptr<JournalWriter> StartJobJournal(const JournalPlace& place,
                                                const JobOptions& options) {
   JournalBegin begin;
   begin.startedAt = static_cast<int64_t>(std::time(nullptr));
-  begin.root = PathsRoot(AbsolutePath(options.root));
+  // Listed files (no root) are recorded with their absolute paths.
+  begin.root = options.root.empty() ? std::string() : PathsRoot(AbsolutePath(options.root));
   begin.find = options.find;
   begin.replace = options.replace;
   begin.mask = options.mask;
