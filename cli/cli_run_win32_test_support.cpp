@@ -49,13 +49,22 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path, ignored);
 }
 
-int RunCli(const std::string& arguments, const std::string& out, const std::string& err) {
+namespace {
+
+HANDLE InheritableInput(const std::string& path) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &security, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int RunWith(const std::string& arguments, HANDLE in, const std::string& out,
+            const std::string& err) {
   std::string command = "\"";
   command.append(ProgramFolder()).append("vornalt-cli.exe\" ").append(arguments);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = in;
   startup.hStdOutput = InheritableFile(out);
   startup.hStdError = InheritableFile(err);
   PROCESS_INFORMATION process{};
@@ -70,4 +79,18 @@ int RunCli(const std::string& arguments, const std::string& out, const std::stri
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
+}
+
+}  // namespace
+
+int RunCli(const std::string& arguments, const std::string& out, const std::string& err) {
+  return RunWith(arguments, GetStdHandle(STD_INPUT_HANDLE), out, err);
+}
+
+int RunCliWithInput(const std::string& arguments, const std::string& in, const std::string& out,
+                    const std::string& err) {
+  const HANDLE input = InheritableInput(in);
+  const int code = RunWith(arguments, input, out, err);
+  CloseHandle(input);
+  return code;
 }

@@ -18,3 +18,6 @@ struct TempFolder {
 // stderr going to the files out and err. The exit code, or -1 when the
 // program could not be run.
 int RunCli(const std::string& arguments, const std::string& out, const std::string& err);
+// The same with standard input read from the file in.
+int RunCliWithInput(const std::string& arguments, const std::string& in, const std::string& out,
+                    const std::string& err);
