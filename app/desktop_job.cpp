@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "engine/job.h"
+#include "engine/pattern_job.h"
 #include "journal/job_journal.h"
 #include "journal/job_list.h"
 #include "journal/journal_folder.h"
@@ -13,6 +14,8 @@ namespace {
 
 // The program's one journal place; no folder means jobs run unrecorded.
 JournalPlace gJournal;
+// The pattern of the next jobs; null: literal blocks.
+std::shared_ptr<const PatternJob> gPattern;
 
 std::string Text(std::span<const char> buffer) {
   return std::string(buffer.data(), TextLength(buffer));
@@ -29,6 +32,16 @@ JobResult RunRecorded(const JobOptions& options) {
 }
 
 }  // namespace
+
+DesktopPatternCheck UseDesktopPattern(const Settings& settings) {
+  gPattern.reset();
+  if (settings.regex == 0) return {};
+  PatternOptions options;
+  options.ignoreCase = settings.casesensitive == 0;
+  std::string problem;
+  gPattern = MakePatternJob(Text(settings.find), Text(settings.replace), options, problem);
+  return {problem, problem.starts_with("REPLACE")};
+}
 
 DesktopJournalStart OpenDesktopJournal(uint64_t limit) {
   DesktopJournalStart start;
@@ -57,6 +70,7 @@ void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
   options.replace = Text(replace);
   options.caseSensitive = casesensitive != 0;
   options.recursive = subdir != 0;
+  options.pattern = gPattern;
   options.stopRequest = &InterruptRequested();
   CatchInterrupts();
   const JobResult result = RunRecorded(options);

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "common/types.h"
+
 // The arguments and counts of RunReplaceJob, so that the window can run
 // either. Each job is recorded in the journal (see OpenDesktopJournal). A request to end the
 // process (SIGINT, SIGTERM, SIGHUP) that comes during the job lets the file being written finish,
@@ -14,6 +16,18 @@ void RunDesktopJob(std::span<const char> path, std::span<const char> mask,
                    std::span<const char> find, std::span<const char> replace, uint8_t casesensitive,
                    uint8_t subdir, uint32_t& filesFound, uint32_t& filesChanged,
                    uint32_t& replacements);
+
+// Whether the window's inputs make a job: the problem with a pattern or its
+// template, and whether it lies in REPLACE.
+struct DesktopPatternCheck {
+  std::string problem;  // empty: the job may run
+  bool inReplace = false;
+};
+
+// With settings.regex, compiles FIND and checks REPLACE against it for the
+// jobs RunDesktopJob runs from now on; without, those jobs replace literal
+// blocks.
+DesktopPatternCheck UseDesktopPattern(const Settings& settings);
 
 // What the desktop program learns of its journal at start.
 struct DesktopJournalStart {

@@ -39,18 +39,20 @@ constexpr ControlTemplate kControls[] = {
     {-1, Kind::Label, "&Replace With:", 7, 65, 52, 8},
     {IDC_REPLACE, Kind::MultiLineEdit, "", 70, 64, 220, 50},
     {IDC_CASESENSITIVE, Kind::CheckBox, "&Case Sensitive", 180, 141, 91, 10},
+    {IDC_REGEX, Kind::CheckBox, "Regular e&xpression", 180, 153, 100, 10},
     {-1, Kind::Label, "&Path:", 7, 121, 55, 8},
     {IDC_PATH, Kind::LineEdit, "", 70, 122, 171, 14},
     {IDC_BROWSE, Kind::Button, "&Browse...", 244, 122, 45, 14},
     {IDC_SUBDIR, Kind::CheckBox, "&Include Subfolders", 70, 141, 98, 10},
-    {-1, Kind::Label, "File &Mask:", 7, 159, 44, 8},
-    {IDC_MASK, Kind::LineEdit, "", 70, 158, 220, 14},
-    {IDOK, Kind::Button, "&Start", 181, 180, 50, 14},
-    {IDCANCEL, Kind::Button, "C&lose", 239, 180, 50, 14},
-    {IDC_NOTICE, Kind::Label, "Freeware, without any warranty.", 7, 184, 133, 8},
+    {-1, Kind::Label, "File &Mask:", 7, 171, 44, 8},
+    {IDC_MASK, Kind::LineEdit, "", 70, 170, 220, 14},
+    {IDOK, Kind::Button, "&Start", 181, 192, 50, 14},
+    {IDCANCEL, Kind::Button, "C&lose", 239, 192, 50, 14},
+    {IDC_NOTICE, Kind::Label, "Freeware, without any warranty.", 7, 196, 133, 8},
 };
 
-constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 201;
+// The Windows dialog's frame, one row taller for Regular expression.
+constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 213;
 
 // Pixels per 4 horizontal and per 8 vertical dialog units: the font's
 // average character width and its height, as a dialog manager measures them.
@@ -177,6 +179,7 @@ QWidget* MainWindow::Control(int id) const {
 void MainWindow::ShowSettings() {
   static_cast<QCheckBox*>(Control(IDC_CASESENSITIVE))->setChecked(settings_.casesensitive != 0);
   static_cast<QCheckBox*>(Control(IDC_SUBDIR))->setChecked(settings_.subdir != 0);
+  static_cast<QCheckBox*>(Control(IDC_REGEX))->setChecked(settings_.regex != 0);
   static_cast<QPlainTextEdit*>(Control(IDC_FIND))->setPlainText(TextOf(settings_.find));
   static_cast<QPlainTextEdit*>(Control(IDC_REPLACE))->setPlainText(TextOf(settings_.replace));
   static_cast<QLineEdit*>(Control(IDC_PATH))->setText(TextOf(settings_.path));
@@ -192,6 +195,7 @@ void MainWindow::CopyControlsToSettings() {
   StoreText(static_cast<QLineEdit*>(Control(IDC_MASK))->text(), settings_.mask);
   settings_.casesensitive = static_cast<QCheckBox*>(Control(IDC_CASESENSITIVE))->isChecked();
   settings_.subdir = static_cast<QCheckBox*>(Control(IDC_SUBDIR))->isChecked();
+  settings_.regex = static_cast<QCheckBox*>(Control(IDC_REGEX))->isChecked();
 }
 
 void MainWindow::OnStart() {
@@ -200,6 +204,13 @@ void MainWindow::OnStart() {
   if (!check.ok) {
     ShowMessage(check.message);
     Control(check.focusControl)->setFocus();
+    return;
+  }
+  // A pattern or template that cannot serve is told before any file is touched.
+  const DesktopPatternCheck pattern = UseDesktopPattern(settings_);
+  if (!pattern.problem.empty()) {
+    ShowMessage(pattern.problem.c_str());
+    Control(pattern.inReplace ? IDC_REPLACE : IDC_FIND)->setFocus();
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -10,6 +10,7 @@ inline constexpr int IDC_PATH = 12;
 inline constexpr int IDC_MASK = 13;
 inline constexpr int IDC_CASESENSITIVE = 20;
 inline constexpr int IDC_SUBDIR = 21;
+inline constexpr int IDC_REGEX = 22;  // the Linux desktop program's alone
 inline constexpr int IDC_BROWSE = 30;
 inline constexpr int IDC_NOTICE = 101;
 

@@ -2,7 +2,7 @@
 // environment variable QM_AUTOPILOT, one step a line:
 //   answer=yes|no     how Yes/No boxes are answered from now on (yes at first)
 //   find=TEXT, replace=TEXT, path=TEXT, mask=TEXT   fill a box ("\n" is a line break)
-//   casesensitive=0|1, subdir=0|1                   set a check box
+//   casesensitive=0|1, subdir=0|1, regex=0|1        set a check box
 //   start, close      press the button
 //   escape            press Esc in the focused control
 //   closewindow       close the window as its title bar's close button does
@@ -92,6 +92,8 @@ void RunStep(MainWindow* window, const QString& step) {
         ->setChecked(value == QLatin1String("1"));
   if (name == QLatin1String("subdir"))
     static_cast<QCheckBox*>(window->Control(IDC_SUBDIR))->setChecked(value == QLatin1String("1"));
+  if (name == QLatin1String("regex"))
+    static_cast<QCheckBox*>(window->Control(IDC_REGEX))->setChecked(value == QLatin1String("1"));
   if (name == QLatin1String("start")) Press(window->Control(IDOK));
   if (name == QLatin1String("close")) Press(window->Control(IDCANCEL));
   if (name == QLatin1String("dump")) Dump(window);
