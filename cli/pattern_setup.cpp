@@ -10,6 +10,10 @@ std::string PreparePattern(const CliOptions& options, JobInputs& inputs) {
   if (options.matchLimit != 0) pattern.matchLimit = options.matchLimit;
   std::string problem;
   inputs.pattern = MakePatternJob(inputs.find, inputs.replace, pattern, problem);
+  if (inputs.pattern && ActsAsLiteral(inputs.find, pattern, *inputs.pattern)) {
+    inputs.replace = inputs.pattern->replacement.Text();
+    inputs.pattern.reset();
+  }
   return problem;
 }
 

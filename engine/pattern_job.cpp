@@ -13,3 +13,9 @@ std::shared_ptr<const PatternJob> MakePatternJob(std::string_view find, std::str
   if (!problem.empty()) return nullptr;
   return job;
 }
+
+bool ActsAsLiteral(std::string_view find, const PatternOptions& options, const PatternJob& job) {
+  constexpr std::string_view kMetacharacters = "\\^$.|?*+()[]{}";
+  return !options.ignoreCase && !options.wholeWords && job.replacement.Constant() &&
+         find.find_first_of(kMetacharacters) == std::string_view::npos;
+}

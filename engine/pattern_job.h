@@ -19,3 +19,12 @@ struct PatternJob {
 std::shared_ptr<const PatternJob> MakePatternJob(std::string_view find, std::string_view replace,
                                                  const PatternOptions& options,
                                                  std::string& problem);
+
+// Whether the job finds exactly what the block matcher finds for find, with
+// the template's constant text as the replacement: a pattern of plain
+// characters (no metacharacter, no escape), matched case-sensitively and
+// not as whole words, with a constant template. Such a job runs as a literal
+// one, on the literal fast path. (The bytes of a valid UTF-8 pattern never
+// match inside a character of the text: its first byte begins a character,
+// and its other bytes are that character's and the next ones'.)
+bool ActsAsLiteral(std::string_view find, const PatternOptions& options, const PatternJob& job);

@@ -31,27 +31,10 @@ struct PatternCase {
   uint32_t replacements;
 };
 
-PatternOptions Caseless() {
+// The default options with one of them set.
+PatternOptions With(bool PatternOptions::*option) {
   PatternOptions options;
-  options.ignoreCase = true;
-  return options;
-}
-
-PatternOptions DotAll() {
-  PatternOptions options;
-  options.dotAll = true;
-  return options;
-}
-
-PatternOptions Words() {
-  PatternOptions options;
-  options.wholeWords = true;
-  return options;
-}
-
-PatternOptions Bytes() {
-  PatternOptions options;
-  options.bytes = true;
+  options.*option = true;
   return options;
 }
 
@@ -59,7 +42,7 @@ const PatternCase kCases[] = {
     {"$ before CR LF", "one\r\ntwo\r\n", "o$", "0", {}, "one\r\ntw0\r\n", 1},
     {"$ at LF, CR and the end", "a1\nb1\rc1", "1$", "!", {}, "a!\nb!\rc!", 3},
     {". eats no CR", "ab\r\ncd", "b.", "X", {}, "ab\r\ncd", 0},
-    {"-s: . eats the CR", "ab\r\ncd", "b.", "X", DotAll(), "aX\ncd", 1},
+    {"-s: . eats the CR", "ab\r\ncd", "b.", "X", With(&PatternOptions::dotAll), "aX\ncd", 1},
     {"^ at every line start", "a\nb\r\nc\rd", "^", "> ", {}, "> a\n> b\r\n> c\r> d", 4},
     {"$1abc is group 1 then abc", "v12 v3", "v(\\d+)", "$1abc", {}, "12abc 3abc", 2},
     {"${1}abc", "v12", "v(\\d+)", "${1}abc", {}, "12abc", 1},
@@ -76,11 +59,15 @@ const PatternCase kCases[] = {
     {"no empty match inside CR LF", "a\r\nb", "x*", "-", {}, "-a-\r\n-b-", 4},
     {"each match once", "aaa", "a", "aa", {}, "aaaaaa", 3},
     {"invalid UTF-8 never matches", "caf\xE9 caf\xC3\xA9", "caf.", "X", {}, "caf\xE9 X", 1},
-    {"--bytes: . is one byte", "caf\xE9 caf\xC3\xA9", "caf.", "X", Bytes(), "X X\xA9", 2},
-    {"--bytes: \\xE9", "caf\xE9 caf\xC3\xA9", "caf\\xE9", "X", Bytes(), "X caf\xC3\xA9", 1},
-    {"-i folds Unicode", "\u00c9COLE \u00e9cole", "\u00e9cole", "X", Caseless(), "X X", 2},
-    {"-w", "cat concat cat_ cat.", "cat", "dog", Words(), "dog concat cat_ dog.", 2},
-    {"-w with classes", "a1 22 b33", "\\d+", "N", Words(), "a1 N b33", 1},
+    {"--bytes: . is one byte", "caf\xE9 caf\xC3\xA9", "caf.", "X", With(&PatternOptions::bytes),
+     "X X\xA9", 2},
+    {"--bytes: \\xE9", "caf\xE9 caf\xC3\xA9", "caf\\xE9", "X", With(&PatternOptions::bytes),
+     "X caf\xC3\xA9", 1},
+    {"-i folds Unicode", "\u00c9COLE \u00e9cole", "\u00e9cole", "X",
+     With(&PatternOptions::ignoreCase), "X X", 2},
+    {"-w", "cat concat cat_ cat.", "cat", "dog", With(&PatternOptions::wholeWords),
+     "dog concat cat_ dog.", 2},
+    {"-w with classes", "a1 22 b33", "\\d+", "N", With(&PatternOptions::wholeWords), "a1 N b33", 1},
     {"searched up to the first NUL", "foo\0foo"s, "foo", "bar", {}, "bar\0foo"s, 1},
     {"dense: edits beyond the held room",
      Repeat("ab.", 300000),
@@ -127,20 +114,6 @@ TEST(PatternJob, EveryCaseWithOneJobAndMany) {
   }
 }
 
-struct Recorded {
-  std::vector<std::string> paths;
-  std::vector<FileOutcome> outcomes;
-  std::vector<std::string> reasons;
-};
-
-JobEventHandler RecordInto(Recorded& recorded) {
-  return [&recorded](const JobEvent& event) {
-    recorded.paths.emplace_back(event.path);
-    recorded.outcomes.push_back(event.outcome);
-    recorded.reasons.emplace_back(event.reason);
-  };
-}
-
 TEST(PatternJob, AFileThatHitsTheMatchLimitIsLeftUntouchedAndNamed) {
   TempTree tree;
   const std::string costly = "ab\n" + std::string(40000, 'a') + "!";
@@ -150,19 +123,21 @@ TEST(PatternJob, AFileThatHitsTheMatchLimitIsLeftUntouchedAndNamed) {
   tree.Write("fine.txt", "aa\n");
   JobOptions options = Options(tree, 1);
   options.pattern = Compiled("(a+)+$", "X", {});
-  Recorded recorded;
-  const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
+  std::vector<std::string> named;
+  const auto onEvent = [&named](const JobEvent& event) {
+    if (IsProblem(event.outcome)) {
+      named.push_back(std::string(event.path) + ": " + std::string(event.reason));
+    }
+  };
+  const JobResult result = ReplaceJob(options, onEvent).Run();
   EXPECT_EQ(tree.Read("costly.txt"), costly);
   EXPECT_EQ(tree.Modified("costly.txt"), before);
   EXPECT_EQ(tree.Read("fine.txt"), "X\n");
   EXPECT_EQ(result.counters, (JobCounters{2, 1, 1}));
   EXPECT_EQ(result.problems, 1u);
-  ASSERT_EQ(recorded.outcomes.size(), 2u);
-  const size_t costlyAt = recorded.outcomes[0] == FileOutcome::PatternStopped ? 0 : 1;
-  EXPECT_EQ(recorded.outcomes[costlyAt], FileOutcome::PatternStopped);
-  EXPECT_EQ(recorded.paths[costlyAt], tree.Path("costly.txt"));
-  EXPECT_EQ(recorded.reasons[costlyAt],
-            "pattern too costly for this file: match limit; left alone");
+  EXPECT_EQ(named, std::vector<std::string>{tree.Path("costly.txt") +
+                                            ": pattern too costly for this file: match limit; "
+                                            "left alone"});
 }
 
 TEST(PatternJob, AHigherMatchLimitLetsTheCostlyFileThrough) {
@@ -218,6 +193,55 @@ TEST(LiteralJob, WholeWords) {
     options.wholeWords = true;
     ReplaceJob(options, nullptr).Run();
     EXPECT_EQ(tree.Read("a.txt"), c.expected) << c.what;
+  }
+}
+
+struct LiteralCase {
+  const char* find;
+  const char* replace;
+  PatternOptions options;
+  bool literal;
+};
+
+const LiteralCase kLiteralCases[] = {
+    {"QuillLegacyWidget", "X", {}, true},
+    {"caf\u00e9 \u20ac", "a\\tb$$", {}, true},
+    {"a.b", "X", {}, false},
+    {"a\\d", "X", {}, false},
+    {"(a)", "X", {}, false},
+    {"word", "$0", {}, false},
+    {"word", "\\Ux", {}, false},
+    {"word", "X", With(&PatternOptions::ignoreCase), false},
+    {"word", "X", With(&PatternOptions::wholeWords), false},
+};
+
+TEST(PatternJob, PlainCharactersWithAConstantTemplateActAsALiteral) {
+  for (const LiteralCase& c : kLiteralCases) {
+    const auto job = Compiled(c.find, c.replace, c.options);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(ActsAsLiteral(c.find, c.options, *job), c.literal) << c.find << " " << c.replace;
+  }
+}
+
+// Where the two could part: bytes that are not UTF-8 around and inside
+// characters, line ends, a NUL.
+TEST(PatternJob, APatternThatActsAsALiteralFindsWhatTheBlockMatcherFinds) {
+  const std::string text =
+      "\xE2\xC3\xA9 caf\xC3\xA9\r\n\xF0\x9F\xC3\xA9\xA9\xC3 caf\xC3\xA9\xC3\xA9!\0caf\xC3\xA9"s;
+  for (const std::string find : {"\xC3\xA9", "caf\xC3\xA9", "\r\n", "!"}) {
+    TempTree pattern;
+    TempTree literal;
+    pattern.Write("a.txt", text);
+    literal.Write("a.txt", text);
+    JobOptions options = Options(pattern, 1);
+    options.pattern = Compiled(find, "<>", {});
+    const JobResult patternResult = ReplaceJob(options, nullptr).Run();
+    options = Options(literal, 1);
+    options.find = find;
+    options.replace = "<>";
+    const JobResult literalResult = ReplaceJob(options, nullptr).Run();
+    EXPECT_EQ(pattern.Read("a.txt"), literal.Read("a.txt")) << find;
+    EXPECT_EQ(patternResult.counters, literalResult.counters) << find;
   }
 }
 
