@@ -68,6 +68,8 @@ const PatternCase kCases[] = {
     {"-w", "cat concat cat_ cat.", "cat", "dog", With(&PatternOptions::wholeWords),
      "dog concat cat_ dog.", 2},
     {"-w with classes", "a1 22 b33", "\\d+", "N", With(&PatternOptions::wholeWords), "a1 N b33", 1},
+    {"ASCII text, a pattern only UTF-8 compiles", "abc", "[a\\x{100}]", "X", {}, "Xbc", 1},
+    {"ASCII text, a template beyond ASCII", "x", "x", "\\U\u00e9$0", {}, "\u00c9X", 1},
     {"searched up to the first NUL", "foo\0foo"s, "foo", "bar", {}, "bar\0foo"s, 1},
     {"dense: edits beyond the held room",
      Repeat("ab.", 300000),

@@ -1,5 +1,7 @@
 #include "engine/pattern_matcher.h"
 
+#include <cstring>
+
 namespace {
 
 // What one match may use beyond its text: the interpreter's heap (in KiB)
@@ -14,11 +16,13 @@ const PCRE2_UCHAR* Units(std::string_view text) {
   return reinterpret_cast<const PCRE2_UCHAR*>(text.data());
 }
 
+// UTF-8 with Unicode's classes, so that \w and \b know é; invalid bytes
+// act as barriers instead of making the whole file fail.
+constexpr uint32_t kUtf8 = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+
 uint32_t CompileOptions(const PatternOptions& options) {
   uint32_t flags = PCRE2_MULTILINE;
-  // UTF-8 with Unicode's classes, so that \w and \b know é; invalid bytes
-  // act as barriers instead of making the whole file fail.
-  if (!options.bytes) flags |= PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+  if (!options.bytes) flags |= kUtf8;
   if (options.ignoreCase) flags |= PCRE2_CASELESS;
   if (options.dotAll) flags |= PCRE2_DOTALL;
   return flags;
@@ -30,7 +34,7 @@ struct CompileContext {
   ~CompileContext() { pcre2_compile_context_free(context); }
 };
 
-pcre2_code* CompileCode(std::string_view pattern, const PatternOptions& options,
+pcre2_code* CompileCode(std::string_view pattern, const PatternOptions& options, uint32_t flags,
                         std::string& problem) {
   CompileContext compile;
   if (compile.context == nullptr) {
@@ -41,11 +45,15 @@ pcre2_code* CompileCode(std::string_view pattern, const PatternOptions& options,
   if (options.wholeWords) pcre2_set_compile_extra_options(compile.context, PCRE2_EXTRA_MATCH_WORD);
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(Units(pattern), pattern.size(), CompileOptions(options), &error,
-                                   &offset, compile.context);
+  pcre2_code* code =
+      pcre2_compile(Units(pattern), pattern.size(), flags, &error, &offset, compile.context);
   if (code == nullptr) {
     problem = PcreMessage(error) + " at offset " + std::to_string(offset);
+    return nullptr;
   }
+  // Without the JIT (no executable memory to be had) the interpreter does
+  // the same work, only slower.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return code;
 }
 
@@ -79,17 +87,36 @@ std::string PcreMessage(int error) {
 std::unique_ptr<PatternMatcher> PatternMatcher::Compile(std::string_view pattern,
                                                         const PatternOptions& options,
                                                         std::string& problem) {
-  pcre2_code* code = CompileCode(pattern, options, problem);
+  const uint32_t flags = CompileOptions(options);
+  pcre2_code* code = CompileCode(pattern, options, flags, problem);
   if (code == nullptr) return nullptr;
-  // Without the JIT (no executable memory to be had) the interpreter does
-  // the same work, only slower.
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  // Some patterns compile only with UTF-8 (\x{100}): they have no second code.
+  std::string ignored;
+  pcre2_code* asciiCode =
+      options.bytes ? nullptr : CompileCode(pattern, options, flags & ~kUtf8, ignored);
   return std::unique_ptr<PatternMatcher>(
-      new PatternMatcher(code, !options.bytes, options.matchLimit));
+      new PatternMatcher(code, asciiCode, !options.bytes, options.matchLimit));
 }
 
 PatternMatcher::~PatternMatcher() {
+  pcre2_code_free(asciiCode_);
   pcre2_code_free(code_);
+}
+
+const pcre2_code* PatternMatcher::CodeFor(std::span<const char> text) const {
+  return asciiCode_ != nullptr && IsAscii(text) ? asciiCode_ : code_;
+}
+
+bool IsAscii(std::span<const char> text) {
+  uint64_t high = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    high |= word;
+  }
+  for (; at < text.size(); ++at) high |= static_cast<uint8_t>(text[at]);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 uint32_t PatternMatcher::Groups() const {
@@ -121,9 +148,8 @@ MatchScratch::~MatchScratch() {
   pcre2_match_data_free(data_);
 }
 
-MatchCursor::MatchCursor(const PatternMatcher& matcher, MatchScratch& scratch,
-                         std::span<const char> text)
-    : matcher_(matcher), scratch_(scratch), text_(text) {}
+MatchCursor::MatchCursor(const pcre2_code* code, MatchScratch& scratch, std::span<const char> text)
+    : code_(code), scratch_(scratch), text_(text) {}
 
 MatchStatus MatchCursor::Next() {
   if (scratch_.Data() == nullptr || scratch_.Context() == nullptr) {
@@ -131,8 +157,8 @@ MatchStatus MatchCursor::Next() {
   }
   // After an empty match the same place may still start a longer one.
   const uint32_t options = lastEmpty_ ? PCRE2_NOTEMPTY_ATSTART : 0;
-  const int result = pcre2_match(matcher_.Code(), Units({text_.data(), text_.size()}), text_.size(),
-                                 from_, options, scratch_.Data(), scratch_.Context());
+  const int result = pcre2_match(code_, Units({text_.data(), text_.size()}), text_.size(), from_,
+                                 options, scratch_.Data(), scratch_.Context());
   if (result < 0) {
     error_ = result;
     return StatusOf(result);

@@ -8,6 +8,11 @@
 // every match that reaches it. The work of one match is bounded by PCRE2's
 // match, depth and heap limits, which count steps and bytes, never time, so
 // a file gives the same answer on every run.
+//
+// A text of ASCII bytes alone is matched with a second compile of the
+// pattern without UTF-8, which runs several times faster and matches the
+// same there: every ASCII byte is one character, valid, with the same case,
+// class and properties in both.
 #pragma once
 
 #include <pcre2.h>
@@ -41,6 +46,9 @@ class PatternMatcher {
   PatternMatcher& operator=(const PatternMatcher&) = delete;
 
   const pcre2_code* Code() const { return code_; }
+  // The code to match text with: the compile without UTF-8 when text is
+  // ASCII and there is one.
+  const pcre2_code* CodeFor(std::span<const char> text) const;
   bool Utf() const { return utf_; }
   uint32_t MatchLimit() const { return matchLimit_; }
   // Capture groups, not counting the whole match (group 0).
@@ -49,10 +57,11 @@ class PatternMatcher {
   bool HasGroup(std::string_view name) const;
 
  private:
-  PatternMatcher(pcre2_code* code, bool utf, uint32_t matchLimit)
-      : code_(code), utf_(utf), matchLimit_(matchLimit) {}
+  PatternMatcher(pcre2_code* code, pcre2_code* asciiCode, bool utf, uint32_t matchLimit)
+      : code_(code), asciiCode_(asciiCode), utf_(utf), matchLimit_(matchLimit) {}
 
   pcre2_code* code_;
+  pcre2_code* asciiCode_;  // null when there is no such compile
   bool utf_;
   uint32_t matchLimit_;
 };
@@ -87,7 +96,8 @@ class MatchScratch {
 // Perl; the place between the CR and the LF of a line end is never tried.
 class MatchCursor {
  public:
-  MatchCursor(const PatternMatcher& matcher, MatchScratch& scratch, std::span<const char> text);
+  // code: one of the matcher's (CodeFor).
+  MatchCursor(const pcre2_code* code, MatchScratch& scratch, std::span<const char> text);
 
   // Found: Start() and End() give the match, and the scratch's data its
   // groups. Any other status is final. With Failed, Error() is PCRE2's code.
@@ -97,7 +107,7 @@ class MatchCursor {
   int Error() const { return error_; }
 
  private:
-  const PatternMatcher& matcher_;
+  const pcre2_code* code_;
   MatchScratch& scratch_;
   std::span<const char> text_;
   size_t from_ = 0;
@@ -106,6 +116,8 @@ class MatchCursor {
   bool lastEmpty_ = false;
   int error_ = 0;
 };
+
+bool IsAscii(std::span<const char> text);
 
 // The words for a limit's status: "match limit" and so on.
 const char* LimitWords(MatchStatus status);

@@ -25,14 +25,20 @@ std::string Problem(MatchStatus status, int error) {
 
 }  // namespace
 
+PatternScan::PatternScan(const PatternJob& job)
+    : job_(job),
+      scratch_(*job.matcher),
+      asciiTemplate_(IsAscii({job.replacement.Source().data(), job.replacement.Source().size()})) {}
+
 ScanResult PatternScan::Scan(const RewriteTarget& target, RewriteSink& sink, std::string& problem) {
   const std::span<const char> text = UpToNul(target.original);
+  code_ = asciiTemplate_ ? job_.matcher->CodeFor(text) : job_.matcher->Code();
   held_.clear();
   heldText_.clear();
   expandError_ = 0;
   bool holding = true;
   uint32_t matches = 0;
-  MatchCursor cursor(*job_.matcher, scratch_, text);
+  MatchCursor cursor(code_, scratch_, text);
   MatchStatus status = MatchStatus::Found;
   while ((status = cursor.Next()) == MatchStatus::Found) {
     ++matches;
@@ -76,7 +82,7 @@ bool PatternScan::Hold(const MatchCursor& cursor, std::span<const char> text) {
 // The expansion for the last match, in expanded_.
 int PatternScan::Expand(std::span<const char> text) {
   if (job_.replacement.Constant()) return 0;
-  expandError_ = ExpandTemplate(job_.replacement, *job_.matcher, scratch_, text, expanded_);
+  expandError_ = ExpandTemplate(job_.replacement, code_, scratch_, text, expanded_);
   return expandError_;
 }
 
@@ -97,7 +103,7 @@ void PatternScan::HandHeld(RewriteSink& sink) const {
 // Matching and expanding count steps, not time: the second search finds
 // exactly what the first did, limits included.
 void PatternScan::HandAgain(std::span<const char> text, RewriteSink& sink) {
-  MatchCursor cursor(*job_.matcher, scratch_, text);
+  MatchCursor cursor(code_, scratch_, text);
   while (cursor.Next() == MatchStatus::Found) {
     Expand(text);
     sink.Edit({cursor.Start(), cursor.End() - cursor.Start(), Replacement()});

@@ -16,7 +16,7 @@
 // One parallel job's pattern scan, kept from file to file.
 class PatternScan {
  public:
-  explicit PatternScan(const PatternJob& job) : job_(job), scratch_(*job.matcher) {}
+  explicit PatternScan(const PatternJob& job);
 
   // As ScanIntoSink. A file left alone (a limit hit) gets no replacements,
   // never reaches the sink, and problem says why; otherwise problem is empty.
@@ -38,6 +38,10 @@ class PatternScan {
 
   const PatternJob& job_;
   MatchScratch scratch_;
+  // The template's case changes of text beyond ASCII follow Unicode only
+  // with the UTF-8 code.
+  bool asciiTemplate_;
+  const pcre2_code* code_ = nullptr;  // the file's
   std::string expanded_;
   std::vector<HeldEdit> held_;
   std::string heldText_;

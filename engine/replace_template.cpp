@@ -167,7 +167,7 @@ std::string ReplaceTemplate::Parse(std::string_view text, const PatternMatcher& 
 // PCRE2 expands the template for the match it found: it reads the same
 // syntax as Parse (Parse lets nothing else through), and its case changes
 // know Unicode.
-int ExpandTemplate(const ReplaceTemplate& replacement, const PatternMatcher& matcher,
+int ExpandTemplate(const ReplaceTemplate& replacement, const pcre2_code* code,
                    const MatchScratch& scratch, std::span<const char> text, std::string& out) {
   constexpr uint32_t kOptions = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
                                 PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
@@ -177,7 +177,7 @@ int ExpandTemplate(const ReplaceTemplate& replacement, const PatternMatcher& mat
   for (;;) {
     PCRE2_SIZE length = out.size();
     const int result = pcre2_substitute(
-        matcher.Code(), reinterpret_cast<const PCRE2_UCHAR*>(text.data()), text.size(), 0, kOptions,
+        code, reinterpret_cast<const PCRE2_UCHAR*>(text.data()), text.size(), 0, kOptions,
         scratch.Data(), scratch.Context(), reinterpret_cast<const PCRE2_UCHAR*>(source.data()),
         source.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
     if (result == PCRE2_ERROR_NOMEMORY && length > out.size()) {

@@ -38,7 +38,8 @@ class ReplaceTemplate {
   bool constant_ = true;
 };
 
-// The expansion of a template for the match in the scratch's data, in out
-// (its old content is dropped). Returns 0 or PCRE2's error.
-int ExpandTemplate(const ReplaceTemplate& replacement, const PatternMatcher& matcher,
+// The expansion of a template for the match in the scratch's data, found
+// by code in text, in out (its old content is dropped). Returns 0 or
+// PCRE2's error.
+int ExpandTemplate(const ReplaceTemplate& replacement, const pcre2_code* code,
                    const MatchScratch& scratch, std::span<const char> text, std::string& out);
