@@ -77,9 +77,10 @@ int PrintHistory(const std::string& folder) {
   const std::vector<JobInfo> jobs = ListJobs(folder);
   if (jobs.empty()) std::printf("The journal holds no job.\n");
   for (const JobInfo& job : jobs) {
-    std::printf("%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s -> %s\n", job.number,
+    const char* pattern = (job.begin.flags & kPattern) != 0 ? "-E " : "";
+    std::printf("%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s%s -> %s\n", job.number,
                 LocalTime(job.begin.startedAt).c_str(), StateWords(job.state), job.filesChanged,
-                JobPlace(job.begin).c_str(), ShortText(job.begin.find).c_str(),
+                JobPlace(job.begin).c_str(), pattern, ShortText(job.begin.find).c_str(),
                 ShortText(job.begin.replace).c_str());
   }
   return 0;

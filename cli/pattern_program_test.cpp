@@ -107,6 +107,9 @@ TEST(PatternJob, PreviewThenRunThenUndo) {
   const CliRun undo = RunCli({"--undo"}, journal);
   EXPECT_EQ(undo.exitCode, 0) << undo.err;
   EXPECT_EQ(undo.out, "Job 1 taken back: 1 files put back, 0 left alone.\n");
+  const CliRun history = RunCli({"--history"}, journal);
+  EXPECT_NE(history.out.find("-E \"version (\\d+)\\.(\\d+)\" -> \"v$1-$2\""), std::string::npos)
+      << history.out;
   EXPECT_EQ(Snapshot(tree), before);
 }
 

@@ -17,9 +17,9 @@ std::unique_ptr<JournalWriter> StartJobJournal(const JournalPlace& place,
   begin.find = options.find;
   begin.replace = options.replace;
   begin.mask = options.mask;
-  begin.flags = static_cast<uint8_t>((options.caseSensitive ? kCaseSensitive : 0) |
-                                     (options.recursive ? kRecursive : 0) |
-                                     (options.followLinks ? kFollowLinks : 0));
+  begin.flags = static_cast<uint8_t>(
+      (options.caseSensitive ? kCaseSensitive : 0) | (options.recursive ? kRecursive : 0) |
+      (options.followLinks ? kFollowLinks : 0) | (options.pattern ? kPattern : 0));
   return std::make_unique<JournalWriter>(place, std::move(begin));
 }
 
