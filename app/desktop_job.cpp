@@ -2,6 +2,7 @@
 
 #include "app/forwarding_sink.h"
 #include "common/text.h"
+#include "engine/pattern_job.h"
 #include "engine/careful_rewrite.h"
 #include "journal/job_journal.h"
 
@@ -43,7 +44,18 @@ std::string CountsText(uint32_t searched, uint32_t changed, uint32_t replacement
 
 }  // namespace
 
-JobOptions DesktopJobOptions(const Settings& settings) {
+DesktopPatternCheck CheckDesktopPattern(const Settings& settings) {
+  DesktopPatternCheck check;
+  if (settings.regex == 0) return check;
+  PatternOptions options;
+  options.ignoreCase = settings.casesensitive == 0;
+  check.pattern =
+      MakePatternJob(Text(settings.find), Text(settings.replace), options, check.problem);
+  check.inReplace = check.problem.starts_with("REPLACE");
+  return check;
+}
+
+JobOptions DesktopJobOptions(const Settings& settings, std::shared_ptr<const PatternJob> pattern) {
   JobOptions options;
   options.root = Text(settings.path);
   options.masks = {Text(settings.mask)};
@@ -51,6 +63,7 @@ JobOptions DesktopJobOptions(const Settings& settings) {
   options.replace = Text(settings.replace);
   options.caseSensitive = settings.casesensitive != 0;
   options.recursive = settings.subdir != 0;
+  options.pattern = std::move(pattern);
   return options;
 }
 

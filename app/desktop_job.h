@@ -22,8 +22,18 @@
 #include "engine/job.h"
 #include "journal/journal_writer.h"
 
-// The job the window's inputs describe, with one job at a time.
-JobOptions DesktopJobOptions(const Settings& settings);
+// What the window's inputs make of FIND and REPLACE: with settings.regex,
+// FIND compiled as a pattern and REPLACE checked as its template.
+struct DesktopPatternCheck {
+  std::shared_ptr<const PatternJob> pattern;  // null: a literal block, or a problem
+  std::string problem;                        // empty: the job may run
+  bool inReplace = false;                     // the problem lies in REPLACE
+};
+DesktopPatternCheck CheckDesktopPattern(const Settings& settings);
+
+// The job the window's inputs describe (pattern from CheckDesktopPattern),
+// with one job at a time.
+JobOptions DesktopJobOptions(const Settings& settings, std::shared_ptr<const PatternJob> pattern);
 
 class DesktopJob;
 

@@ -39,23 +39,26 @@ constexpr ControlTemplate kControls[] = {
     {-1, Kind::Label, "&Replace With:", 7, 65, 52, 8},
     {IDC_REPLACE, Kind::MultiLineEdit, "", 70, 64, 220, 50},
     {IDC_CASESENSITIVE, Kind::CheckBox, "&Case Sensitive", 180, 141, 91, 10},
+    {IDC_REGEX, Kind::CheckBox, "Regular e&xpression", 180, 153, 100, 10},
     {-1, Kind::Label, "&Path:", 7, 121, 55, 8},
     {IDC_PATH, Kind::LineEdit, "", 70, 122, 171, 14},
     {IDC_BROWSE, Kind::Button, "&Browse...", 244, 122, 45, 14},
     {IDC_SUBDIR, Kind::CheckBox, "&Include Subfolders", 70, 141, 98, 10},
-    {-1, Kind::Label, "File &Mask:", 7, 159, 44, 8},
-    {IDC_MASK, Kind::LineEdit, "", 70, 158, 220, 14},
-    {IDOK, Kind::Button, "&Start", 181, 180, 50, 14},
-    {IDCANCEL, Kind::Button, "C&lose", 239, 180, 50, 14},
-    {IDC_NOTICE, Kind::Label, "Freeware, without any warranty.", 7, 184, 133, 8},
-    {IDC_PREVIEW, Kind::Button, "Pre&view", 143, 180, 34, 14},
-    {IDC_UNDO, Kind::Button, "&Undo last job", 7, 198, 56, 14},
-    {IDC_PROGRESS, Kind::Progress, "", 70, 200, 220, 10},
-    {IDC_COUNTS, Kind::Label, "", 70, 214, 220, 8},
-    {IDC_FOLDER, Kind::Label, "", 70, 224, 220, 8},
+    {-1, Kind::Label, "File &Mask:", 7, 171, 44, 8},
+    {IDC_MASK, Kind::LineEdit, "", 70, 170, 220, 14},
+    {IDOK, Kind::Button, "&Start", 181, 192, 50, 14},
+    {IDCANCEL, Kind::Button, "C&lose", 239, 192, 50, 14},
+    {IDC_NOTICE, Kind::Label, "Freeware, without any warranty.", 7, 196, 133, 8},
+    {IDC_PREVIEW, Kind::Button, "Pre&view", 143, 192, 34, 14},
+    {IDC_UNDO, Kind::Button, "&Undo last job", 7, 210, 56, 14},
+    {IDC_PROGRESS, Kind::Progress, "", 70, 212, 220, 10},
+    {IDC_COUNTS, Kind::Label, "", 70, 226, 220, 8},
+    {IDC_FOLDER, Kind::Label, "", 70, 236, 220, 8},
 };
 
-constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 238;
+// The Windows dialog's frame, one row taller for Regular expression and
+// three taller for the Linux program's buttons and progress.
+constexpr int kDialogX = 51, kDialogY = 34, kDialogWidth = 297, kDialogHeight = 250;
 
 // Pixels per 4 horizontal and per 8 vertical dialog units: the font's
 // average character width and its height, as a dialog manager measures them.
@@ -193,6 +196,7 @@ QWidget* MainWindow::Control(int id) const {
 void MainWindow::ShowSettings() {
   static_cast<QCheckBox*>(Control(IDC_CASESENSITIVE))->setChecked(settings_.casesensitive != 0);
   static_cast<QCheckBox*>(Control(IDC_SUBDIR))->setChecked(settings_.subdir != 0);
+  static_cast<QCheckBox*>(Control(IDC_REGEX))->setChecked(settings_.regex != 0);
   static_cast<QPlainTextEdit*>(Control(IDC_FIND))->setPlainText(TextOf(settings_.find));
   static_cast<QPlainTextEdit*>(Control(IDC_REPLACE))->setPlainText(TextOf(settings_.replace));
   static_cast<QLineEdit*>(Control(IDC_PATH))->setText(TextOf(settings_.path));
@@ -208,6 +212,7 @@ void MainWindow::CopyControlsToSettings() {
   StoreText(static_cast<QLineEdit*>(Control(IDC_MASK))->text(), settings_.mask);
   settings_.casesensitive = static_cast<QCheckBox*>(Control(IDC_CASESENSITIVE))->isChecked();
   settings_.subdir = static_cast<QCheckBox*>(Control(IDC_SUBDIR))->isChecked();
+  settings_.regex = static_cast<QCheckBox*>(Control(IDC_REGEX))->isChecked();
 }
 
 // Only folders can be chosen; none is preselected. A path that does not fit

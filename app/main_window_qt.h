@@ -1,16 +1,19 @@
 // The main window of the Qt front end: the 14 controls of the Windows dialog
-// in the same places, with its labels, mnemonics, tab order and keyboard
-// rules, over the one Settings record; below them what the Linux program
-// adds: Preview beside Start, Undo last job, and the progress of the job,
-// which runs off the window's thread.
+// with its labels, mnemonics, tab order and keyboard rules, over the one
+// Settings record, and what the Linux program adds: Regular expression under
+// Case Sensitive (the mask's row and those below it one row lower), Preview
+// beside Start, Undo last job, and the progress of the job, which runs off
+// the window's thread.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/types.h"
+#include "engine/job.h"
 #include "journal/job_list.h"
 
 inline constexpr char kProgramTitle[] = "Quillmend";
@@ -19,6 +22,7 @@ inline constexpr char kProgramTitle[] = "Quillmend";
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 // The controls the Linux window adds to the dialog's.
+inline constexpr int IDC_REGEX = 22;
 inline constexpr int IDC_PREVIEW = 40;
 inline constexpr int IDC_UNDO = 41;
 inline constexpr int IDC_PROGRESS = 42;
@@ -58,7 +62,7 @@ class MainWindow : public QWidget {
   void CreateControls();
   void ShowSettings();
   void CopyControlsToSettings();
-  bool TakeInputs();
+  std::optional<JobOptions> TakeInputs();
   void OnStart();
   void OnPreview();
   void OnUndo();

@@ -21,9 +21,9 @@ namespace {
 
 // The controls that take input; all but the Start button, which is Cancel
 // while a task runs, wait for the task.
-constexpr int kInputControls[] = {IDC_FIND,    IDC_REPLACE, IDC_CASESENSITIVE, IDC_PATH,
-                                  IDC_BROWSE,  IDC_SUBDIR,  IDC_MASK,          IDCANCEL,
-                                  IDC_PREVIEW, IDC_UNDO};
+constexpr int kInputControls[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX,
+                                  IDC_PATH,   IDC_BROWSE,  IDC_SUBDIR,        IDC_MASK,
+                                  IDCANCEL,   IDC_PREVIEW, IDC_UNDO};
 
 const char kStartText[] = "&Start";
 const char kCancelText[] = "Cancel";
@@ -34,14 +34,24 @@ bool MainWindow::TaskRunning() const {
   return runner_->Running();
 }
 
-// Start and Preview copy the controls into Settings and check them first.
-bool MainWindow::TakeInputs() {
+// Start and Preview copy the controls into Settings and check them first:
+// the job they describe, or none once a message said why not. A pattern or
+// template that cannot serve is told before any file is touched.
+std::optional<JobOptions> MainWindow::TakeInputs() {
   CopyControlsToSettings();
   const ValidationResult check = ValidateInputs(settings_);
-  if (check.ok) return true;
-  ShowMessage(QString::fromUtf8(check.message));
-  Control(check.focusControl)->setFocus();
-  return false;
+  if (!check.ok) {
+    ShowMessage(QString::fromUtf8(check.message));
+    Control(check.focusControl)->setFocus();
+    return std::nullopt;
+  }
+  DesktopPatternCheck pattern = CheckDesktopPattern(settings_);
+  if (!pattern.problem.empty()) {
+    ShowMessage(QString::fromUtf8(pattern.problem));
+    Control(pattern.inReplace ? IDC_REPLACE : IDC_FIND)->setFocus();
+    return std::nullopt;
+  }
+  return DesktopJobOptions(settings_, std::move(pattern.pattern));
 }
 
 void MainWindow::OnStart() {
@@ -49,9 +59,10 @@ void MainWindow::OnStart() {
     CancelTask();
     return;
   }
-  if (!TakeInputs()) return;
+  std::optional<JobOptions> options = TakeInputs();
+  if (!options) return;
   StartTask(std::make_unique<DesktopJob>(
-      DesktopJobSetup{DesktopJobOptions(settings_), DesktopJournal(), nullptr, nullptr}));
+      DesktopJobSetup{std::move(*options), DesktopJournal(), nullptr, nullptr}));
 }
 
 void MainWindow::CancelTask() {
@@ -61,8 +72,9 @@ void MainWindow::CancelTask() {
 // "Replace all" in the preview runs this very job on the files as they were
 // previewed.
 void MainWindow::OnPreview() {
-  if (!TakeInputs()) return;
-  const JobOptions options = DesktopJobOptions(settings_);
+  const std::optional<JobOptions> taken = TakeInputs();
+  if (!taken) return;
+  const JobOptions& options = *taken;
   std::shared_ptr<const PreviewList> previewed;
   {
     PreviewWindow preview(options, this);

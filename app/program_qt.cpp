@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstring>
 
 #include "app/desktop_journal.h"
@@ -102,8 +103,12 @@ void RunMessageLoop() {
   QApplication::exec();
 }
 
+// "regex" is kept beside the seven values of the Windows program; absent, it is off.
+constexpr char kRegexValue[] = "regex";
+
 void LoadStoredSettings(Settings& settings) {
   LoadSettings(settings);
+  ReadFlagValue(settings.regex, kRegexValue);
   char limit[32];
   if (ReadStringValue(limit, "journallimit")) ParseJournalLimit(limit, gJournalLimit);
 }
@@ -117,7 +122,8 @@ void ReportSaveFailure(int error) {
 }
 
 void SaveStoredSettings(const Settings& settings) {
-  const SettingsSaveResult result = SaveSettings(settings);
+  SettingsSaveResult result = SaveSettings(settings);
+  if (!WriteFlagValue(settings.regex, kRegexValue) && result.error == 0) result.error = errno;
   if (result.error == 0) return;
   gSaveFailed = true;
   ReportSaveFailure(result.error);

@@ -33,6 +33,14 @@ enum class OptionId : uint8_t {
   Durable,
   JournalLimit,
   Binary,
+  Regex,
+  FixedStrings,
+  DotAll,
+  WholeWords,
+  Bytes,
+  RegexLimit,
+  FilesFrom,
+  Null,
   Help,
   Version,
 };
@@ -66,6 +74,14 @@ constexpr std::array kOptions = {
     KnownOption{OptionId::Durable, '\0', "durable", false},
     KnownOption{OptionId::JournalLimit, '\0', "journal-limit", true},
     KnownOption{OptionId::Binary, '\0', "binary", false},
+    KnownOption{OptionId::Regex, 'E', "regex", false},
+    KnownOption{OptionId::FixedStrings, 'F', "fixed-strings", false},
+    KnownOption{OptionId::DotAll, 's', "dotall", false},
+    KnownOption{OptionId::WholeWords, 'w', "word-regexp", false},
+    KnownOption{OptionId::Bytes, '\0', "bytes", false},
+    KnownOption{OptionId::RegexLimit, '\0', "regex-limit", true},
+    KnownOption{OptionId::FilesFrom, '\0', "files-from", true},
+    KnownOption{OptionId::Null, '0', "null", false},
     KnownOption{OptionId::Help, '\0', "help", false},
     KnownOption{OptionId::Version, '\0', "version", false},
 };
@@ -180,6 +196,13 @@ bool ParseNumber(std::string_view text, uint64_t& number) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+bool ParseRegexLimit(std::string_view text, uint32_t& limit) {
+  uint64_t number = 0;
+  if (!ParseNumber(text, number) || number == 0 || number > UINT32_MAX) return false;
+  limit = static_cast<uint32_t>(number);
+  return true;
+}
+
 // A job number: 1 or more.
 bool ParseJobNumber(std::string_view text, uint64_t& number) {
   return ParseNumber(text, number) && number != 0;
@@ -198,6 +221,40 @@ ParseResult ApplyForget(const char* value, CliOptions& options) {
     return Usage("invalid --forget '" + std::string(value) + "' (a job's number, or all)");
   }
   return SetAction(options, CliAction::Forget);
+}
+
+ParseResult ApplyPatternOrList(OptionId id, const char* value, CliOptions& options) {
+  switch (id) {
+    case OptionId::Regex:
+      options.regex = true;
+      break;
+    case OptionId::FixedStrings:
+      options.fixedStrings = true;
+      break;
+    case OptionId::DotAll:
+      options.dotAll = true;
+      break;
+    case OptionId::WholeWords:
+      options.wholeWords = true;
+      break;
+    case OptionId::Bytes:
+      options.bytes = true;
+      break;
+    case OptionId::RegexLimit:
+      if (!ParseRegexLimit(value, options.matchLimit)) {
+        return Usage("invalid --regex-limit '" + std::string(value) + "' (1 to 4294967295)");
+      }
+      break;
+    case OptionId::FilesFrom:
+      options.filesFrom = value;
+      break;
+    case OptionId::Null:
+      options.nulSeparated = true;
+      break;
+    default:
+      break;
+  }
+  return {ParseStatus::Run, {}};
 }
 
 // Applies one option; Run means "go on parsing".
@@ -265,6 +322,15 @@ ParseResult Apply(const KnownOption& known, const char* value, CliOptions& optio
                      "' (bytes, or a number with K, M or G)");
       }
       break;
+    case OptionId::Regex:
+    case OptionId::FixedStrings:
+    case OptionId::DotAll:
+    case OptionId::WholeWords:
+    case OptionId::Bytes:
+    case OptionId::RegexLimit:
+    case OptionId::FilesFrom:
+    case OptionId::Null:
+      return ApplyPatternOrList(known.id, value, options);
     case OptionId::Help:
       return {ParseStatus::Help, {}};
     case OptionId::Version:
@@ -377,8 +443,10 @@ ParseResult AssignPositionals(std::span<const std::string_view> positionals, Cli
     slots[expected] = &options.replace;
     names[expected++] = "REPLACE";
   }
-  slots[expected] = &options.path;
-  names[expected++] = "PATH";
+  if (options.filesFrom == nullptr) {
+    slots[expected] = &options.path;
+    names[expected++] = "PATH";
+  }
   if (positionals.size() < expected) {
     return Usage(std::string("missing ") + names[positionals.size()]);
   }
@@ -400,6 +468,20 @@ ParseResult AssignJournalPositionals(std::span<const std::string_view> positiona
   return Usage("too many arguments, starting at '" + std::string(positionals[extra]) + "'");
 }
 
+// Options that make no sense together, or without the option they refine.
+std::string PatternConflict(const CliOptions& options) {
+  if (options.regex && options.fixedStrings) return "-E and -F exclude each other";
+  if (options.regex && options.escapes) {
+    return "-e and -E exclude each other: with -E, REPLACE is a template with escapes of its "
+           "own, and FIND a pattern";
+  }
+  if (!options.regex && (options.dotAll || options.bytes || options.matchLimit != 0)) {
+    return "-s, --bytes and --regex-limit apply to patterns: add -E";
+  }
+  if (options.nulSeparated && options.filesFrom == nullptr) return "-0 goes with --files-from";
+  return {};
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& options) {
@@ -410,6 +492,8 @@ ParseResult ParseCommandLine(std::span<const char* const> args, CliOptions& opti
     if (result.status != ParseStatus::Run) return result;
   }
   if (options.quiet && options.verbose) return Usage("--quiet and --verbose exclude each other");
+  const std::string conflict = PatternConflict(options);
+  if (!conflict.empty()) return Usage(conflict);
   if (options.action != CliAction::Replace) {
     return AssignJournalPositionals(positionals.View(), options);
   }

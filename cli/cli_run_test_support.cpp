@@ -54,7 +54,10 @@ void AgeFiles(const fs::path& root) {
 namespace {
 
 [[noreturn]] void ExecCli(const std::vector<std::string>& args, const CliSetting& setting,
-                          const fs::path& outPath, const fs::path& errPath) {
+                          const CliStart& start, const fs::path& outPath, const fs::path& errPath) {
+  const int in = open((outPath.parent_path() / "in").c_str(), O_RDONLY);
+  dup2(in, STDIN_FILENO);
+  if (!start.folder.empty() && chdir(start.folder.c_str()) != 0) _exit(125);
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(out, STDOUT_FILENO);
@@ -74,16 +77,18 @@ namespace {
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting) {
+CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting,
+              const CliStart& start) {
   TempDir capture;
   const fs::path outPath = capture.root / "out";
   const fs::path errPath = capture.root / "err";
   // A journal of its own unless the test gives one, so that no run sees
   // another's jobs.
   fs::create_directory(capture.root / "state");
+  WriteBytes(capture.root / "in", start.input);
   if (setting.user != 0) chown((capture.root / "state").c_str(), setting.user, setting.user);
   const pid_t child = fork();
-  if (child == 0) ExecCli(args, setting, outPath, errPath);
+  if (child == 0) ExecCli(args, setting, start, outPath, errPath);
   int status = 0;
   waitpid(child, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(outPath), ReadBytes(errPath)};

@@ -50,10 +50,18 @@ struct CliSetting {
   uint64_t openFiles = 0;                // at most this many open files when not 0
 };
 
+// Where a run starts: the bytes of its standard input (empty by default) and
+// its current folder, when not empty.
+struct CliStart {
+  std::string input;
+  fs::path folder;
+};
+
 // Output goes to files, not pipes, so that no amount of it can block the
 // child. Its journal folder is a fresh one unless environment sets
 // XDG_STATE_HOME.
-CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {});
+CliRun RunCli(const std::vector<std::string>& args, const CliSetting& setting = {},
+              const CliStart& start = {});
 
 std::string Report(uint32_t found, uint32_t replacements, uint32_t changed);
 // The report's line for binary files left alone: "" when there are none.

@@ -32,6 +32,13 @@ void RemoveTree(const std::wstring& path) {
   RemoveDirectoryW(Long(path).c_str());
 }
 
+HANDLE InheritableInput(const std::wstring& path) {
+  if (path.empty()) return GetStdHandle(STD_INPUT_HANDLE);
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ, &security, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 std::wstring ProgramFolder() {
@@ -81,19 +88,21 @@ TempFolder::~TempFolder() {
   RemoveTree(path);
 }
 
-CliExeRun RunCliExe(const std::wstring& arguments, const std::wstring& folder) {
+CliExeRun RunCliExe(const std::wstring& arguments, const std::wstring& folder,
+                    const std::wstring& input) {
   std::wstring command = L"\"" + ProgramFolder() + L"vornalt-cli.exe\" " + arguments;
   const std::wstring out = folder + L"\\out.txt";
   const std::wstring err = folder + L"\\err.txt";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = InheritableInput(input);
   startup.hStdOutput = InheritableFile(out);
   startup.hStdError = InheritableFile(err);
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
+  if (!input.empty()) CloseHandle(startup.hStdInput);
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
   if (!started) return {-1, "", ""};

@@ -31,5 +31,7 @@ struct CliExeRun {
 };
 
 // Runs vornalt-cli.exe (beside the test) with the arguments, as they would
-// be typed; stdout and stderr go to files in folder.
-CliExeRun RunCliExe(const std::wstring& arguments, const std::wstring& folder);
+// be typed; stdout and stderr go to files in folder, stdin comes from the
+// file input when one is named.
+CliExeRun RunCliExe(const std::wstring& arguments, const std::wstring& folder,
+                    const std::wstring& input = {});

@@ -13,6 +13,7 @@ bool StdoutIsTerminal() {
 
 // POSIX streams never change the bytes.
 void SetStdoutBinary() {}
+void SetStdinBinary() {}
 
 PathKind ProbePath(const char* path) {
   struct stat info;

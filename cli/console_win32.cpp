@@ -20,6 +20,10 @@ void SetStdoutBinary() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void SetStdinBinary() {
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
 // Through the wide call, so that a path past 260 characters is seen too.
 PathKind ProbePath(const char* path) {
   const DWORD attributes = GetFileAttributesW(SystemPathOf(path).c_str());

@@ -6,6 +6,7 @@
 
 #include "cli/console.h"
 #include "cli/escapes.h"
+#include "cli/pattern_setup.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string CheckPresent(const CliOptions& options, const JobInputs& inputs) {
     message.append(Quoted(options.findFile)).append(" is empty)");
     return message;
   }
-  if (options.path.empty()) return "no folder given (PATH)";
+  if (options.path.empty() && !ReadsNoFolder(options)) return "no folder given (PATH)";
   const auto empty = [](std::string_view text) { return text.empty(); };
   if (std::any_of(options.masks.begin(), options.masks.end(), empty)) {
     return "no file mask given (-m MASK)";
@@ -126,7 +127,11 @@ std::string PrepareJob(const CliOptions& options, JobInputs& inputs) {
   if (std::find(inputs.excludes.begin(), inputs.excludes.end(), "") != inputs.excludes.end()) {
     error = "an exclusion (-x) is empty";
   }
+  if (error.empty()) error = CheckStdinFilter(options);
+  if (error.empty()) error = PreparePattern(options, inputs);
   if (!error.empty()) return error;
   inputs.path = options.path;
+  // "-", or nothing for a list of files.
+  if (ReadsNoFolder(options)) return {};
   return CheckPath(options.path);
 }

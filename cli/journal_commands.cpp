@@ -69,13 +69,19 @@ std::string LocalTime(int64_t seconds) {
   return text;
 }
 
+// Where the job ran: its folder, or the files of a list.
+std::string JobPlace(const JournalBegin& begin) {
+  return begin.root.empty() ? "(listed files)" : SafeName(begin.root);
+}
+
 int PrintHistory(const std::string& folder) {
   const std::vector<JobInfo> jobs = ListJobs(folder);
   if (jobs.empty()) PrintText(stdout, "The journal holds no job.\n");
   for (const JobInfo& job : jobs) {
-    PrintText(stdout, "%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s -> %s\n", job.number,
+    const char* pattern = (job.begin.flags & kPattern) != 0 ? "-E " : "";
+    PrintText(stdout, "%4" PRIu64 "  %s  %-15s %6" PRIu32 " files  %s  %s%s -> %s\n", job.number,
               LocalTime(job.begin.startedAt).c_str(), StateWords(job.state), job.filesChanged,
-              SafeName(job.begin.root).c_str(), ShortText(job.begin.find).c_str(),
+              JobPlace(job.begin).c_str(), pattern, ShortText(job.begin.find).c_str(),
               ShortText(job.begin.replace).c_str());
   }
   return 0;

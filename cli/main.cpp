@@ -8,18 +8,24 @@
 #include "app/report.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/file_list.h"
 #include "cli/job_setup.h"
 #include "cli/journal_commands.h"
+#include "cli/pattern_setup.h"
 #include "cli/preview.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
+#include "cli/stdin_filter.h"
 #include "engine/job.h"
+#include "fs/absolute_path.h"
 #include "fs/system_error.h"
 #include "runtime/interrupt.h"
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH\n";
+constexpr const char* kUsageLine =
+    "Usage: vornalt-cli [OPTIONS] FIND REPLACE PATH\n"
+    "  or:  vornalt-cli [OPTIONS] --files-from LIST FIND REPLACE\n";
 
 constexpr const char* kHelp =
     "Replaces every occurrence of the block FIND by the block REPLACE in the files\n"
@@ -33,7 +39,20 @@ constexpr const char* kHelp =
     "                          (same wildcards as the mask; repeatable)\n"
     "  -r, --recursive         include subfolders (except those whose name begins with .)\n"
     "  -L, --follow            follow symbolic links inside the tree (default: links are skipped)\n"
-    "  -i, --ignore-case       compare letters without regard to case\n"
+    "  -i, --ignore-case       compare letters without regard to case: a literal\n"
+    "                          block byte by byte (ASCII letters; on Windows the ANSI\n"
+    "                          code page's), with -E Unicode's letters\n"
+    "  -E, --regex             FIND is a regular expression (PCRE2) and REPLACE its\n"
+    "                          template (see below)\n"
+    "  -F, --fixed-strings     FIND is a literal block (the default)\n"
+    "  -w, --word-regexp       replace whole words only: a match must begin and end at a\n"
+    "                          word boundary, as \\b in a pattern\n"
+    "  -s, --dotall            with -E: . matches line ends too\n"
+    "      --bytes             with -E: match bytes (Latin-1, ANSI files), not UTF-8\n"
+    "      --regex-limit N     with -E: the match limit (default 10000000)\n"
+    "      --files-from LIST   process exactly the files named in LIST (- for stdin),\n"
+    "                          one a line, instead of walking PATH (not given then)\n"
+    "  -0, --null              the names in LIST end in a NUL byte (git ls-files -z)\n"
     "  -n, --dry-run           count what would be replaced, write nothing\n"
     "  -p, --preview           write nothing; print every change as a patch (git's\n"
     "                          unified diff, paths relative to PATH) on stdout and\n"
@@ -59,6 +78,28 @@ constexpr const char* kHelp =
     "                          binary file left alone\n"
     "      --help              show this help\n"
     "      --version           show the version\n"
+    "\n"
+    "With -E, ^ and $ match at every line's start and end, lines ending in LF, CR LF\n"
+    "or CR alike; . matches no line end unless -s. A file that is valid UTF-8 is\n"
+    "matched as UTF-8 characters; bytes that are not never match. REPLACE is then a\n"
+    "template: $1, ${1}, ${name} insert a group (empty when it took no part; $0 is\n"
+    "the match; $1abc and ${1}abc are both group 1 then abc, $10 is group 10), $$ a\n"
+    "dollar, \\n \\r \\t \\\\ a line feed, CR, tab, backslash; \\U and \\L turn what\n"
+    "follows to upper or lower case until \\E, \\u and \\l the next character. A\n"
+    "missing group or a bad escape is bad usage, found before any file is touched.\n"
+    "Each match is replaced once. A file in which a match passes PCRE2's match, depth\n"
+    "or heap limit is left untouched and named (exit 1); the job goes on.\n"
+    "\n"
+    "-w without -E counts ASCII letters, digits, _ and every byte above 0x7F as word\n"
+    "bytes, so a whole word never ends inside a non-ASCII character.\n"
+    "\n"
+    "--files-from LIST processes exactly the files it names (relative to the current\n"
+    "folder); -m, -r and the walk's rules do not apply to them, links are followed\n"
+    "only with -L, and a name that is missing or not a regular file is named (exit\n"
+    "1). The journal records them with absolute paths.\n"
+    "\n"
+    "PATH - reads standard input and writes the result to standard output, byte for\n"
+    "byte; the report goes to stderr, and nothing is recorded in the journal.\n"
     "\n"
     "Every job that rewrites a file is recorded first in a journal in\n"
     "$XDG_STATE_HOME/vornalt (~/.local/state/vornalt; %LOCALAPPDATA%\\vornalt on\n"
@@ -123,6 +164,8 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   job.followLinks = options.followLinks;
   job.dryRun = options.dryRun || options.preview;
   job.binaryFiles = options.binary ? BinaryFiles::Whole : BinaryFiles::LeftAlone;
+  job.wholeWords = options.wholeWords;
+  job.pattern = inputs.pattern;
   job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
   job.stopRequest = &InterruptRequested();
   return job;
@@ -143,11 +186,18 @@ bool UseColors(ColorWhen when) {
   return when == ColorWhen::Always || (when == ColorWhen::Auto && StdoutIsTerminal());
 }
 
+// The patch's paths are relative to PATH, or for listed files to the
+// current folder, where git apply then takes the patch.
+std::string PreviewRoot(const CliOptions& options, const JobInputs& inputs) {
+  if (options.filesFrom == nullptr) return PathsRoot(inputs.path);
+  return PathsRoot(AbsolutePath("."));
+}
+
 // The preview writes nothing: its sinks turn each file's edits into its part
 // of the patch, which goes out in the walk's order.
 SinkMaker PreviewSinks(const CliOptions& options, const JobInputs& inputs, PreviewOutput& output) {
   const DiffColors* colors = UseColors(options.color) ? &kTerminalColors : &kNoColors;
-  const size_t rootLength = PathsRoot(inputs.path).size();
+  const size_t rootLength = PreviewRoot(options, inputs).size();
   return [rootLength, colors, &output] {
     return std::make_unique<PreviewSink>(rootLength, *colors, output);
   };
@@ -163,6 +213,15 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
   gOutput = {options.verbose, options.preview ? stderr : stdout};
   PreviewOutput preview(stdout);
   JobOptions jobOptions = MakeJobOptions(options, inputs);
+  if (options.filesFrom != nullptr) {
+    std::vector<std::string> names;
+    const std::string problem = ReadFileList(options.filesFrom, options.nulSeparated, names);
+    if (!problem.empty()) {
+      PrintText(stderr, "vornalt-cli: %s\n", problem.c_str());
+      return 2;
+    }
+    jobOptions.source = ListedFiles(std::move(names), options.followLinks);
+  }
   if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
   CliJournal journal;
   const std::string problem = Journaled(options) ? journal.Open(options, jobOptions) : "";
@@ -226,5 +285,6 @@ int main(int argc, char** argv) {
     PrintText(stderr, "vornalt-cli: %s\n", error.c_str());
     return 2;
   }
+  if (FiltersStdin(options)) return RunStdinFilter(options, inputs);
   return RunJob(options, inputs);
 }

@@ -49,6 +49,9 @@ struct Settings {
   uint8_t subdir;            // include subfolders
   uint8_t casesensitive;     // compare bytes exactly
   uint8_t acceptconditions;  // the disclaimer was accepted
+  // FIND is a regular expression and REPLACE its template: the Linux desktop
+  // program's alone (the Windows program replaces literal blocks only).
+  uint8_t regex;
 };
 
 // The three counts of one replacement job. The report prints them in the

@@ -1,5 +1,7 @@
 #include "engine/edit_scan.h"
 
+#include "engine/whole_words.h"
+
 namespace {
 
 struct ScanState {
@@ -22,11 +24,13 @@ void HandOver(void* context, uint32_t position) {
 }  // namespace
 
 ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
-                        TextEnd end) {
+                        TextEnd end, bool wholeWords) {
   ScanState state{task, target, sink, false};
+  const std::span<const char> find{task.find.data(), task.find.size()};
+  const bool folded = task.casesensitive == 0;
   const uint32_t replacements =
-      FindEveryBlock(task.casesensitive == 0, {task.find.data(), task.find.size()}, target.original,
-                     HandOver, &state, end);
+      wholeWords ? FindEveryWholeWord(folded, find, target.original, HandOver, &state, end)
+                 : FindEveryBlock(folded, find, target.original, HandOver, &state, end);
   if (replacements == 0) return {0, {}};
   return {replacements, sink.Finish()};
 }

@@ -16,5 +16,6 @@ struct ScanResult {
 };
 
 // The upper-case table must be built before a folded scan (BuildUpperTable).
+// With wholeWords, only the occurrences that are whole words (FindEveryWholeWord).
 ScanResult ScanIntoSink(const ReplaceTask& task, const RewriteTarget& target, RewriteSink& sink,
-                        TextEnd end = TextEnd::FirstNul);
+                        TextEnd end = TextEnd::FirstNul, bool wholeWords = false);

@@ -5,6 +5,7 @@
 #include "engine/block_matcher.h"
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
+#include "engine/pattern_scan.h"
 #include "fs/native_file.h"
 #include "runtime/allocation_limit.h"
 
@@ -90,6 +91,8 @@ const char* OutcomeWords(FileOutcome outcome) {
       return "its original cannot be recorded in the journal; left alone";
     case FileOutcome::BinaryLeftAlone:
       return "binary file, left alone";
+    case FileOutcome::PatternStopped:
+      return "left alone";
   }
   return "failed";
 }
@@ -142,7 +145,10 @@ void ReplaceJob::SetSinkMaker(SinkMaker maker) {
 JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
-  const SystemError rootError = WalkTreeCarefully(options_.root, WalkOptions(options_), *this);
+  TreeWalkEvents& events = *this;
+  const SystemError rootError = options_.source
+                                    ? options_.source(events)
+                                    : WalkTreeCarefully(options_.root, WalkOptions(options_), events);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
   result_.rootError = rootError;
@@ -186,7 +192,7 @@ void ReplaceJob::File(ListedFile file) {
 void ReplaceJob::StartWorkers() {
   walkDone_ = false;
   if (options_.jobs < 2) {
-    own_.sink = makeSink_();
+    PrepareWorker(own_);
     return;
   }
   for (uint32_t i = 0; i < options_.jobs; ++i) workers_.emplace_back([this] { WorkerLoop(); });
@@ -203,7 +209,8 @@ void ReplaceJob::FinishWorkers() {
 }
 
 void ReplaceJob::WorkerLoop() {
-  Worker worker{makeSink_(), {}};
+  Worker worker;
+  PrepareWorker(worker);
   for (;;) {
     ListedFile file;
     {
@@ -269,12 +276,27 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   }
   const RewriteTarget target{*file.folder,         file.name, file.path, stamp, content,
                              options_.followLinks, file.order};
-  const TextEnd end =
-      options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
-  const ScanResult scan = ScanIntoSink(task_, target, *worker.sink, end);
+  std::string problem;
+  const ScanResult scan = Scan(target, worker, problem);
+  if (!problem.empty()) {
+    Record(file.path, FileOutcome::PatternStopped, 0, problem);
+    return;
+  }
   if (scan.replacements == 0) return;
   const FileOutcome outcome = scan.rewrite.outcome;
   Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));
+}
+
+void ReplaceJob::PrepareWorker(Worker& worker) {
+  worker.sink = makeSink_();
+  if (options_.pattern) worker.patternScan = std::make_unique<PatternScan>(*options_.pattern);
+}
+
+ScanResult ReplaceJob::Scan(const RewriteTarget& target, Worker& worker, std::string& problem) {
+  const TextEnd end =
+      options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
+  if (worker.patternScan) return worker.patternScan->Scan(target, *worker.sink, end, problem);
+  return ScanIntoSink(task_, target, *worker.sink, end, options_.wholeWords);
 }
 
 void ReplaceJob::Record(std::string_view path, FileOutcome outcome, uint32_t replacements,

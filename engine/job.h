@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/types.h"
+#include "engine/edit_scan.h"
 #include "engine/file_buffer.h"
 #include "engine/replace_job.h"
 #include "engine/rewrite_sink.h"
@@ -32,6 +33,14 @@
 // whole, past its NUL bytes.
 enum class BinaryFiles : uint8_t { UpToFirstNul, LeftAlone, Whole };
 
+struct PatternJob;
+class PatternScan;
+
+// Where a job's files come from instead of the walk (a list of names): it
+// hands each file to events as the walk would. Returns 0, or the error with
+// which the source itself could not be read.
+using FileSource = std::function<SystemError(TreeWalkEvents& events)>;
+
 struct JobOptions {
   std::string root;                       // the folder, as the user gave it
   std::vector<std::string> masks{"*.*"};  // a file is processed when any matches
@@ -41,8 +50,12 @@ struct JobOptions {
   bool caseSensitive = true;
   bool recursive = false;
   bool followLinks = false;
-  bool dryRun = false;  // count what would be replaced, write nothing
+  bool dryRun = false;      // count what would be replaced, write nothing
+  bool wholeWords = false;  // only occurrences that are whole words
   BinaryFiles binaryFiles = BinaryFiles::UpToFirstNul;
+  // FIND as a pattern with REPLACE as its template, checked; null: a literal block.
+  std::shared_ptr<const PatternJob> pattern;
+  FileSource source;  // null: the walk of root
   uint32_t jobs = 1;
   // Someone else's stop request (a signal handler's flag), read between files.
   const std::atomic<bool>* stopRequest = nullptr;
@@ -116,12 +129,15 @@ class ReplaceJob final : private TreeWalkEvents {
   struct Worker {
     std::unique_ptr<RewriteSink> sink;
     FileBuffer buffer;
+    std::unique_ptr<PatternScan> patternScan;  // for a pattern job
   };
 
   void ProcessQueued(ListedFile& file, Worker& worker);
   FileBuffer& BufferFor(const ListedFile& file, Worker& worker);
   void Process(const ListedFile& file, Worker& worker);
   void ProcessOnce(const ListedFile& file, Worker& worker);
+  ScanResult Scan(const RewriteTarget& target, Worker& worker, std::string& problem);
+  void PrepareWorker(Worker& worker);
   void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
               std::string_view reason);
 

@@ -51,6 +51,7 @@ enum class FileOutcome : uint8_t {
   NotListed,            // a folder that cannot be listed, or a path over the limit
   NotJournaled,         // its original could not be recorded for undo: left alone
   BinaryLeftAlone,      // holds a NUL byte, and the job leaves such files alone
+  PatternStopped,       // a pattern's match hit a limit or failed: left alone
 };
 
 struct FileResult {

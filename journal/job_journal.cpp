@@ -12,16 +12,17 @@ std::unique_ptr<JournalWriter> StartJobJournal(const JournalPlace& place,
                                                const JobOptions& options) {
   JournalBegin begin;
   begin.startedAt = static_cast<int64_t>(std::time(nullptr));
-  begin.root = PathsRoot(AbsolutePath(options.root));
+  // Listed files (no root) are recorded with their absolute paths.
+  begin.root = options.root.empty() ? std::string() : PathsRoot(AbsolutePath(options.root));
   begin.find = options.find;
   begin.replace = options.replace;
   for (const std::string& mask : options.masks) {
     if (!begin.mask.empty()) begin.mask += ' ';
     begin.mask += mask;
   }
-  begin.flags = static_cast<uint8_t>((options.caseSensitive ? kCaseSensitive : 0) |
-                                     (options.recursive ? kRecursive : 0) |
-                                     (options.followLinks ? kFollowLinks : 0));
+  begin.flags = static_cast<uint8_t>(
+      (options.caseSensitive ? kCaseSensitive : 0) | (options.recursive ? kRecursive : 0) |
+      (options.followLinks ? kFollowLinks : 0) | (options.pattern ? kPattern : 0));
   return std::make_unique<JournalWriter>(place, std::move(begin));
 }
 

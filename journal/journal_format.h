@@ -43,7 +43,8 @@ struct JournalBegin {
   uint8_t flags = 0;  // JournalFlag bits
 };
 
-enum JournalFlag : uint8_t { kCaseSensitive = 1, kRecursive = 2, kFollowLinks = 4 };
+// kPattern: find is a regular expression and replace its template.
+enum JournalFlag : uint8_t { kCaseSensitive = 1, kRecursive = 2, kFollowLinks = 4, kPattern = 8 };
 
 struct JournalIntent {
   uint32_t sequence = 0;  // the file's number within the job

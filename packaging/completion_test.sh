@@ -19,9 +19,11 @@ complete_words() {
   if [ ${#COMPREPLY[@]} -gt 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort; fi
 }
 
-# Read off the help text as a person would: every word that starts with a
-# dash where an option can stand.
-help_options=$("$program" --help | grep -oE '(^|[ ,])--?[A-Za-z][A-Za-z-]*' | sed 's/^[ ,]//' | sort -u)
+# Read off the help text as a person would: the option column of each
+# option line (its description may quote other programs' options).
+help_options=$("$program" --help |
+  sed -nE 's/^  (-[A-Za-z0-9]), (--[a-z][a-z-]*).*/\1\n\2/p; s/^      (--[a-z][a-z-]*).*/\1/p' |
+  sort -u)
 [ -n "$help_options" ] || fail "no options in the help"
 offered=$(complete_words vornalt-cli -)
 [ "$offered" == "$help_options" ] ||

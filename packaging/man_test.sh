@@ -8,6 +8,8 @@ program=$2
 
 # The page's text with roff's escaped dashes and backslashes as plain ones.
 page=$(zcat "$manpage" | sed 's/\\-/-/g; s/\\e/\\/g')
+# The same without its changes of font, as a reader sees it.
+text=$(sed 's/\\f[BIRP]//g; s/\\[,/]//g' <<<"$page")
 version=$("$program" --version)
 grep -q "^\.TH VORNALT-CLI \"1\" .* \"$version\"" <<<"$page" || fail "the page is not of $version"
 
@@ -20,6 +22,6 @@ done
 # Each option line of the help is followed by its description on the page.
 "$program" --help | sed -n 's/^  [ -][-A-Za-z, ]*[ =]*[A-Z]* \{2,\}\([a-z].*\)$/\1/p' |
   while IFS= read -r description; do
-    grep -qF -- "$description" <<<"$page" || fail "the page lacks \"$description\""
+    grep -qF -- "$description" <<<"$text" || fail "the page lacks \"$description\""
   done
 echo "man page: $(wc -w <<<"$options") options"

@@ -2,7 +2,7 @@
 // environment variable QM_AUTOPILOT, one step a line:
 //   answer=yes|no     how Yes/No boxes are answered from now on (yes at first)
 //   find=TEXT, replace=TEXT, path=TEXT, mask=TEXT   fill a box ("\n" is a line break)
-//   casesensitive=0|1, subdir=0|1                   set a check box
+//   casesensitive=0|1, subdir=0|1, regex=0|1        set a check box
 //   start, close, preview, undo   press the button
 //   cancel            press Start, which is Cancel during a job
 //   escape            press Esc in the focused control (of the preview window, when open)
@@ -161,6 +161,8 @@ void FillBox(MainWindow* window, const QString& name, const QString& value) {
         ->setChecked(value == QLatin1String("1"));
   if (name == QLatin1String("subdir"))
     static_cast<QCheckBox*>(window->Control(IDC_SUBDIR))->setChecked(value == QLatin1String("1"));
+  if (name == QLatin1String("regex"))
+    static_cast<QCheckBox*>(window->Control(IDC_REGEX))->setChecked(value == QLatin1String("1"));
 }
 
 void RunStep(MainWindow* window, const QString& name, const QString& value) {

@@ -95,6 +95,7 @@ class MainWindowTest : public QObject {
     TextAssign("/some/where", settings_.path);
     TextAssign("*.txt", settings_.mask);
     settings_.casesensitive = 1;
+    settings_.regex = 1;
     window_ = std::make_unique<MainWindow>(settings_);
     QCOMPARE(Find()->toPlainText(), QStringLiteral("one\ntwo"));
     QCOMPARE(Replace()->toPlainText(), QStringLiteral("three"));
@@ -102,6 +103,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Mask()->text(), QStringLiteral("*.txt"));
     QVERIFY(Check(IDC_CASESENSITIVE)->isChecked());
     QVERIFY(!Check(IDC_SUBDIR)->isChecked());
+    QVERIFY(Check(IDC_REGEX)->isChecked());
   }
 
   void controlsTextsAndPlaces_data() {
@@ -119,20 +121,21 @@ class MainWindowTest : public QObject {
     row("replace label", "QLabel", "&Replace With:", QRect(7, 65, 52, 8));
     row("replace", "QPlainTextEdit", "", QRect(70, 64, 220, 50));
     row("case", "QCheckBox", "&Case Sensitive", QRect(180, 141, 91, 10));
+    row("regex", "QCheckBox", "Regular e&xpression", QRect(180, 153, 100, 10));
     row("path label", "QLabel", "&Path:", QRect(7, 121, 55, 8));
     row("path", "QLineEdit", "", QRect(70, 122, 171, 14));
     row("browse", "QPushButton", "&Browse...", QRect(244, 122, 45, 14));
     row("subdir", "QCheckBox", "&Include Subfolders", QRect(70, 141, 98, 10));
-    row("mask label", "QLabel", "File &Mask:", QRect(7, 159, 44, 8));
-    row("mask", "QLineEdit", "*.*", QRect(70, 158, 220, 14));
-    row("start", "QPushButton", "&Start", QRect(181, 180, 50, 14));
-    row("close", "QPushButton", "C&lose", QRect(239, 180, 50, 14));
-    row("notice", "QLabel", "Freeware, without any warranty.", QRect(7, 184, 133, 8));
-    row("preview", "QPushButton", "Pre&view", QRect(143, 180, 34, 14));
-    row("undo", "QPushButton", "&Undo last job", QRect(7, 198, 56, 14));
-    row("progress", "QProgressBar", "", QRect(70, 200, 220, 10));
-    row("counts", "QLabel", "", QRect(70, 214, 220, 8));
-    row("folder", "QLabel", "", QRect(70, 224, 220, 8));
+    row("mask label", "QLabel", "File &Mask:", QRect(7, 171, 44, 8));
+    row("mask", "QLineEdit", "*.*", QRect(70, 170, 220, 14));
+    row("start", "QPushButton", "&Start", QRect(181, 192, 50, 14));
+    row("close", "QPushButton", "C&lose", QRect(239, 192, 50, 14));
+    row("notice", "QLabel", "Freeware, without any warranty.", QRect(7, 196, 133, 8));
+    row("preview", "QPushButton", "Pre&view", QRect(143, 192, 34, 14));
+    row("undo", "QPushButton", "&Undo last job", QRect(7, 210, 56, 14));
+    row("progress", "QProgressBar", "", QRect(70, 212, 220, 10));
+    row("counts", "QLabel", "", QRect(70, 226, 220, 8));
+    row("folder", "QLabel", "", QRect(70, 236, 220, 8));
   }
 
   // Dialog units are a quarter of the font's average character width and an
@@ -155,10 +158,10 @@ class MainWindowTest : public QObject {
     auto toY = [&](int y) { return (y * unitY + 4) / 8; };
 
     QCOMPARE(window_->windowTitle(), QStringLiteral("Quillmend"));
-    QCOMPARE(window_->size(), QSize(toX(297), toY(238)));
+    QCOMPARE(window_->size(), QSize(toX(297), toY(250)));
     const QList<QWidget*> controls =
         window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(controls.size(), 19);
+    QCOMPARE(controls.size(), 20);
     QWidget* control = controls[index];
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
     const QRect expected(toX(dialogUnits.x()), toY(dialogUnits.y()), toX(dialogUnits.width()),
@@ -180,20 +183,21 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->windowIcon().isNull());
   }
 
-  // Case Sensitive stands fifth, before the path box below it; the Linux
-  // program's buttons come after the dialog's (Undo last job, disabled with
-  // nothing to undo, is skipped).
+  // Case Sensitive and Regular expression stand fifth and sixth, before the
+  // path box below them; the Linux program's buttons come after the
+  // dialog's (Undo last job, disabled with nothing to undo, is skipped).
   void tabFollowsTemplateOrder() {
-    const int order[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_PATH,
-                         IDC_BROWSE, IDC_SUBDIR,  IDC_MASK,          IDOK,
-                         IDCANCEL,   IDC_PREVIEW, IDC_FIND};
+    const int order[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX, IDC_PATH,
+                         IDC_BROWSE, IDC_SUBDIR,  IDC_MASK,          IDOK,      IDCANCEL,
+                         IDC_PREVIEW, IDC_FIND};
     QVERIFY(!window_->Control(IDC_UNDO)->isEnabled());
     QCOMPARE(FocusId(), IDC_FIND);
-    for (int i = 1; i < 11; ++i) {
+    const int count = static_cast<int>(std::size(order));
+    for (int i = 1; i < count; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(FocusId(), order[i]);
     }
-    for (int i = 9; i >= 0; --i) {
+    for (int i = count - 2; i >= 0; --i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       QCOMPARE(FocusId(), order[i]);
     }
@@ -208,6 +212,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Alt+M") << int(Qt::Key_M) << IDC_MASK;
     QTest::newRow("Alt+C") << int(Qt::Key_C) << IDC_CASESENSITIVE;
     QTest::newRow("Alt+I") << int(Qt::Key_I) << IDC_SUBDIR;
+    QTest::newRow("Alt+X") << int(Qt::Key_X) << IDC_REGEX;
   }
 
   void mnemonicsMoveTheFocus() {
@@ -217,7 +222,9 @@ class MainWindowTest : public QObject {
     if (focus == IDC_MASK) Find()->setFocus();
     QTest::keyClick(window_.get(), Qt::Key(key), Qt::AltModifier);
     QTRY_COMPARE(FocusId(), focus);
-    if (focus == IDC_CASESENSITIVE || focus == IDC_SUBDIR) QTRY_VERIFY(Check(focus)->isChecked());
+    if (focus == IDC_CASESENSITIVE || focus == IDC_SUBDIR || focus == IDC_REGEX) {
+      QTRY_VERIFY(Check(focus)->isChecked());
+    }
   }
 
   void mnemonicsPressTheButtons() {
@@ -459,6 +466,64 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadFile(deep + QStringLiteral("/r\u00E9sum\u00E9.txt")), QByteArray("3"));
     QCOMPARE(ReadFile(deep + QStringLiteral("/abcd.txt")), QByteArray("one"));
     QCOMPARE(ReadFile(deep + QStringLiteral("/bin.dat")), QByteArray("3\0one", 5));
+  }
+
+  // With Regular expression, FIND is a pattern and REPLACE its template.
+  void aPatternJob() {
+    const QString root = tree_->path();
+    WriteFile(root + "/a.txt", "v12 v3\r\nname: ann\r\n");
+    Find()->setPlainText(QStringLiteral("v(\\d+)|^name: (\\w+)$"));
+    Replace()->setPlainText(QStringLiteral("w$1\\u$2"));
+    Path()->setText(root);
+    Check(IDC_REGEX)->setChecked(true);
+    auto box = ExpectBox([&] { Button(IDOK)->click(); });
+    QCOMPARE(box->text(), QStringLiteral("1 files found.\n3 replacements in 1 files."));
+    QCOMPARE(ReadFile(root + "/a.txt"), QByteArray("w12 w3\r\nwAnn\r\n"));
+    QCOMPARE(settings_.regex, uint8_t{1});
+  }
+
+  // The same texts without it are literal blocks.
+  void withoutRegularExpressionTheBlockIsLiteral() {
+    const QString root = tree_->path();
+    WriteFile(root + "/a.txt", "v(\\d+) v12");
+    Find()->setPlainText(QStringLiteral("v(\\d+)"));
+    Replace()->setPlainText(QStringLiteral("$1"));
+    Path()->setText(root);
+    ExpectBox([&] { Button(IDOK)->click(); });
+    QCOMPARE(ReadFile(root + "/a.txt"), QByteArray("$1 v12"));
+  }
+
+  void aBadPatternOrTemplateIsShownBeforeAnyFile_data() {
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    QTest::newRow("pattern") << "v("
+                             << "x"
+                             << "FIND: missing closing parenthesis at offset 2" << IDC_FIND;
+    QTest::newRow("group") << "v(\\d)"
+                           << "$2"
+                           << "REPLACE: there is no group 2 (the pattern has 1)" << IDC_REPLACE;
+  }
+
+  void aBadPatternOrTemplateIsShownBeforeAnyFile() {
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    const QString root = tree_->path();
+    WriteFile(root + "/a.txt", "v1");
+    int jobs = 0;
+    SetJobTestHooks({[&jobs](const JobOptions&) { ++jobs; }, nullptr});
+    Find()->setPlainText(find);
+    Replace()->setPlainText(replace);
+    Path()->setText(root);
+    Check(IDC_REGEX)->setChecked(true);
+    auto box = ExpectBox([&] { Button(IDOK)->click(); });
+    QCOMPARE(box->text(), message);
+    QCOMPARE(jobs, 0);
+    QTRY_COMPARE(FocusId(), focus);
+    QCOMPARE(ReadFile(root + "/a.txt"), QByteArray("v1"));
   }
 
   // Qt turns a pasted CR LF into one line break; it too reaches Settings as LF.

@@ -211,6 +211,33 @@ class ProgramTest : public QObject {
     QCOMPARE(stored.casesensitive, 1);
   }
 
+  // Regular expression is kept as one more value, "regex"; absent, it is off.
+  void regexIsStoredAsAValueOfItsOwn() {
+    StoreAcceptedSettings();
+    uint8_t regex = 7;
+    OpenSettingsKey(kSettingsKeyPath);
+    QVERIFY(!ReadFlagValue(regex, "regex"));
+    QFile file(tree_->path() + QStringLiteral("/a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("v12");
+    file.close();
+    const Run run = RunProgram(QStringLiteral("find=v(\\d+)\nreplace=w$1\nregex=1\nstart\nclose"));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.boxes,
+             QStringList{QStringLiteral("Quillmend\t1 files found.\\n1 replacements in 1 files.")});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("w12"));
+    OpenSettingsKey(kSettingsKeyPath);
+    QVERIFY(ReadFlagValue(regex, "regex"));
+    QCOMPARE(regex, 1);
+
+    const Run off = RunProgram(QStringLiteral("regex=0\nstart\nclose"));
+    QCOMPARE(off.exitCode, 0);
+    OpenSettingsKey(kSettingsKeyPath);
+    QVERIFY(ReadFlagValue(regex, "regex"));
+    QCOMPARE(regex, 0);
+  }
+
   void everyWayOutSaves_data() {
     QTest::addColumn<QString>("wayOut");
     QTest::newRow("Close") << "close";
