@@ -2,8 +2,8 @@
 
 #include "app/forwarding_sink.h"
 #include "common/text.h"
-#include "engine/pattern_job.h"
 #include "engine/careful_rewrite.h"
+#include "engine/pattern_job.h"
 #include "journal/job_journal.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "app/desktop_tree_test_support.h"
-
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/desktop_tree_test_support.h"
 #include "journal/journal_limit.h"
 
 namespace fs = std::filesystem;

@@ -21,9 +21,9 @@ namespace {
 
 // The controls that take input; all but the Start button, which is Cancel
 // while a task runs, wait for the task.
-constexpr int kInputControls[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX,
-                                  IDC_PATH,   IDC_BROWSE,  IDC_SUBDIR,        IDC_MASK,
-                                  IDCANCEL,   IDC_PREVIEW, IDC_UNDO};
+constexpr int kInputControls[] = {IDC_FIND, IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX,
+                                  IDC_PATH, IDC_BROWSE,  IDC_SUBDIR,        IDC_MASK,
+                                  IDCANCEL, IDC_PREVIEW, IDC_UNDO};
 
 const char kStartText[] = "&Start";
 const char kCancelText[] = "Cancel";

@@ -16,9 +16,9 @@ inline constexpr uint32_t kMaxBlockBytes = kTextChars;
 struct JobInputs {
   std::string find;
   std::string replace;
-  std::string path;  // empty when no folder is read (--files-from, PATH "-")
-  std::vector<std::string> masks;             // at least one
-  std::vector<std::string> excludes;          // perhaps none
+  std::string path;                   // empty when no folder is read (--files-from, PATH "-")
+  std::vector<std::string> masks;     // at least one
+  std::vector<std::string> excludes;  // perhaps none
   std::shared_ptr<const PatternJob> pattern;  // with -E
 };
 

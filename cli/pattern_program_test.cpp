@@ -3,6 +3,7 @@
 // the files of a real git ls-files -z, and binary bytes through a pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -222,6 +223,13 @@ TEST(StdinFilter, BinaryInputGoesThroughByteForByte) {
   replaced[5] = 'w';
   EXPECT_EQ(literal.out, replaced);
   EXPECT_EQ(literal.err, "");
+
+  // --binary searches past the NUL byte, as it does in files.
+  const CliRun whole = RunCli({"-q", "--binary", "v", "w", "-"}, setting, start);
+  EXPECT_EQ(whole.exitCode, 0);
+  std::string everyV = start.input;
+  std::replace(everyV.begin(), everyV.end(), 'v', 'w');
+  EXPECT_EQ(whole.out, everyV);
 
   const CliRun none = RunCli({"nothing", "x", "-"}, setting, start);
   EXPECT_EQ(none.out, start.input);

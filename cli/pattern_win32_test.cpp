@@ -39,7 +39,8 @@ TEST(PatternWin32, CapturesAndLineEndsInAPatternJob) {
 
 TEST(PatternWin32, ANulSeparatedListOfFiles) {
   TempFolder work;
-  for (const wchar_t* name : {L"\\a.txt", L"\\b.txt", L"\\c.txt"}) WriteAll(work.path + name, "old");
+  for (const wchar_t* name : {L"\\a.txt", L"\\b.txt", L"\\c.txt"})
+    WriteAll(work.path + name, "old");
   // The list's names are UTF-8, as every name the program is given.
   std::string folder(work.path.begin(), work.path.end());
   std::string list = folder + "\\a.txt";

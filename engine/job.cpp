@@ -146,9 +146,9 @@ JobResult ReplaceJob::Run() {
   BuildUpperTable();
   StartWorkers();
   TreeWalkEvents& events = *this;
-  const SystemError rootError = options_.source
-                                    ? options_.source(events)
-                                    : WalkTreeCarefully(options_.root, WalkOptions(options_), events);
+  const SystemError rootError =
+      options_.source ? options_.source(events)
+                      : WalkTreeCarefully(options_.root, WalkOptions(options_), events);
   FinishWorkers();
   std::lock_guard guard(recordLock_);
   result_.rootError = rootError;

@@ -13,6 +13,7 @@
 
 #include "engine/careful_rewrite.h"
 #include "engine/other_program_test_support.h"
+#include "engine/pattern_job.h"
 #include "engine/replace_job_test_support.h"
 #include "engine/replace_reference_test_support.h"
 #include "fs/temp_tree_test_support.h"
@@ -92,7 +93,8 @@ TEST(CarefulJob, WritesWhatTheReplacementMakesWithOneJobAndMany) {
 }
 
 // A file holding a NUL byte, beside a text file, under each rule for such
-// files, with one job and several, for real and as a dry run.
+// files, with one job and several, for real and as a dry run, searched for
+// a literal block, a whole word and a pattern alike.
 struct BinaryCase {
   BinaryFiles rule;
   std::string binaryAfter;
@@ -106,29 +108,43 @@ const BinaryCase kBinaryCases[] = {
     {BinaryFiles::Whole, "bar\0bar"s, {2, 2, 3}, 0},
 };
 
+enum class Search { Block, WholeWord, Pattern };
+
+void SetSearch(Search search, JobOptions& options) {
+  options.wholeWords = search == Search::WholeWord;
+  if (search != Search::Pattern) return;
+  std::string problem;
+  options.pattern = MakePatternJob("f(o)o", "bar", PatternOptions{}, problem);
+  ASSERT_TRUE(options.pattern) << problem;
+}
+
 TEST(CarefulJob, TreatsFilesHoldingANulByteAsAsked) {
   for (const BinaryCase& c : kBinaryCases) {
-    for (const uint32_t jobs : {1u, 4u}) {
-      for (const bool dryRun : {false, true}) {
-        TempTree tree;
-        tree.Write("binary.dat", "foo\0foo"s);
-        tree.Write("text.txt", "foo text");
-        JobOptions options = Options(tree, "foo", "bar", jobs);
-        options.binaryFiles = c.rule;
-        options.dryRun = dryRun;
-        Recorded recorded;
-        const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
-        const std::string what = std::to_string(static_cast<int>(c.rule)) + " -j" +
-                                 std::to_string(jobs) + (dryRun ? " dry" : "");
-        EXPECT_EQ(result.counters, c.counters) << what;
-        EXPECT_EQ(result.binaryLeftAlone, c.leftAlone) << what;
-        EXPECT_EQ(result.problems, 0u) << what;
-        EXPECT_EQ(tree.Read("binary.dat"), dryRun ? "foo\0foo"s : c.binaryAfter) << what;
-        EXPECT_EQ(tree.Read("text.txt"), dryRun ? "foo text" : "bar text") << what;
-        const bool named = std::count(recorded.outcomes.begin(), recorded.outcomes.end(),
-                                      FileOutcome::BinaryLeftAlone) == 1;
-        EXPECT_EQ(named, c.leftAlone == 1) << what;
-        EXPECT_FALSE(IsProblem(FileOutcome::BinaryLeftAlone));
+    for (const Search search : {Search::Block, Search::WholeWord, Search::Pattern}) {
+      for (const uint32_t jobs : {1u, 4u}) {
+        for (const bool dryRun : {false, true}) {
+          TempTree tree;
+          tree.Write("binary.dat", "foo\0foo"s);
+          tree.Write("text.txt", "foo text");
+          JobOptions options = Options(tree, "foo", "bar", jobs);
+          options.binaryFiles = c.rule;
+          options.dryRun = dryRun;
+          SetSearch(search, options);
+          Recorded recorded;
+          const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
+          const std::string what = std::to_string(static_cast<int>(c.rule)) + " search " +
+                                   std::to_string(static_cast<int>(search)) + " -j" +
+                                   std::to_string(jobs) + (dryRun ? " dry" : "");
+          EXPECT_EQ(result.counters, c.counters) << what;
+          EXPECT_EQ(result.binaryLeftAlone, c.leftAlone) << what;
+          EXPECT_EQ(result.problems, 0u) << what;
+          EXPECT_EQ(tree.Read("binary.dat"), dryRun ? "foo\0foo"s : c.binaryAfter) << what;
+          EXPECT_EQ(tree.Read("text.txt"), dryRun ? "foo text" : "bar text") << what;
+          const bool named = std::count(recorded.outcomes.begin(), recorded.outcomes.end(),
+                                        FileOutcome::BinaryLeftAlone) == 1;
+          EXPECT_EQ(named, c.leftAlone == 1) << what;
+          EXPECT_FALSE(IsProblem(FileOutcome::BinaryLeftAlone));
+        }
       }
     }
   }

@@ -1,9 +1,9 @@
 // A pattern job's replacement as a stream of edits, beside the block
 // matcher's (ScanIntoSink): every match, searched up to the content's first
-// NUL byte (or through the whole buffer, as the block matcher), becomes one edit with its template's expansion, handed to the
-// same sinks. A file in which a match hits a limit is left untouched, so
-// every match is found before the sink hears of the file: the edits are held
-// while they fit in a bounded buffer and found again when they do not.
+// NUL byte (or through the whole buffer, as the block matcher), becomes one edit with its
+// template's expansion, handed to the same sinks. A file in which a match hits a limit is left
+// untouched, so every match is found before the sink hears of the file: the edits are held while
+// they fit in a bounded buffer and found again when they do not.
 #pragma once
 
 #include <cstdint>

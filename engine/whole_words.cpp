@@ -67,8 +67,8 @@ uint32_t FindEveryWholeWord(bool folded, std::span<const char> pattern, std::spa
   size_t from = 0;
   while (from < text.size()) {
     const void* nul = std::memchr(text.data() + from, 0, text.size() - from);
-    const size_t to = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data())
-                          : text.size();
+    const size_t to =
+        nul ? static_cast<size_t>(static_cast<const char*>(nul) - text.data()) : text.size();
     Shifted shifted{visit, context, static_cast<uint32_t>(from)};
     found += FindWholeWordsUpToNul(folded, pattern, text.subspan(from, to - from), VisitShifted,
                                    &shifted);

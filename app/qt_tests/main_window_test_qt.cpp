@@ -187,9 +187,9 @@ class MainWindowTest : public QObject {
   // path box below them; the Linux program's buttons come after the
   // dialog's (Undo last job, disabled with nothing to undo, is skipped).
   void tabFollowsTemplateOrder() {
-    const int order[] = {IDC_FIND,   IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX, IDC_PATH,
-                         IDC_BROWSE, IDC_SUBDIR,  IDC_MASK,          IDOK,      IDCANCEL,
-                         IDC_PREVIEW, IDC_FIND};
+    const int order[] = {IDC_FIND, IDC_REPLACE, IDC_CASESENSITIVE, IDC_REGEX,
+                         IDC_PATH, IDC_BROWSE,  IDC_SUBDIR,        IDC_MASK,
+                         IDOK,     IDCANCEL,    IDC_PREVIEW,       IDC_FIND};
     QVERIFY(!window_->Control(IDC_UNDO)->isEnabled());
     QCOMPARE(FocusId(), IDC_FIND);
     const int count = static_cast<int>(std::size(order));
