@@ -35,8 +35,8 @@ add_library(qm_desktop STATIC
 target_link_libraries(qm_desktop PUBLIC qm_app_core qm_engine qm_journal qm_runtime_posix)
 qm_add_test(desktop_tests
   SOURCES desktop_job_test.cpp desktop_undo_test.cpp desktop_preview_test.cpp
-          desktop_tree_test_support_posix.cpp
-  LIBS qm_desktop)
+          desktop_tree_test_support.cpp
+  LIBS qm_desktop qm_temp_tree)
 
 add_library(qm_app_qt STATIC
   main_window_qt.cpp

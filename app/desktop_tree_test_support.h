@@ -7,14 +7,12 @@
 #include <string_view>
 
 #include "engine/job.h"
+#include "fs/temp_tree_test_support.h"
 #include "journal/journal_writer.h"
 
 class DesktopTree {
  public:
   DesktopTree();
-  ~DesktopTree();
-  DesktopTree(const DesktopTree&) = delete;
-  DesktopTree& operator=(const DesktopTree&) = delete;
 
   // The folder of the files, without a separator at its end.
   const std::string& Root() const { return root_; }
@@ -29,6 +27,6 @@ class DesktopTree {
   JobOptions Job(std::string find, std::string replace) const;
 
  private:
-  std::string base_;
+  TempTree base_;  // the files in tree/, the journal in journal/
   std::string root_;
 };

@@ -1,45 +1,40 @@
-#include <stdlib.h>
-#include <sys/stat.h>
+#include "app/desktop_tree_test_support.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "app/desktop_tree_test_support.h"
 #include "journal/journal_limit.h"
 
 namespace fs = std::filesystem;
 
-DesktopTree::DesktopTree() {
-  std::string pattern = (fs::temp_directory_path() / "qm-desktop-XXXXXX").string();
-  base_ = mkdtemp(pattern.data());
-  root_ = base_ + "/tree";
-  fs::create_directory(root_);
-  fs::create_directory(base_ + "/journal");
-  chmod((base_ + "/journal").c_str(), 0700);
+namespace {
+
+constexpr std::string_view kFiles = "tree/";
+
+std::string InTree(std::string_view relative) {
+  return std::string(kFiles).append(relative);
 }
 
-DesktopTree::~DesktopTree() {
-  std::error_code ignored;
-  fs::remove_all(base_, ignored);
+}  // namespace
+
+// The journal folder must be its owner's alone, or it is refused.
+DesktopTree::DesktopTree() : root_(base_.Path("tree")) {
+  base_.MakeFolder("tree");
+  base_.MakeFolder("journal");
+  fs::permissions(base_.Path("journal"), fs::perms::owner_all, fs::perm_options::replace);
 }
 
 std::string DesktopTree::Path(std::string_view relative) const {
-  return root_ + "/" + std::string(relative);
+  return base_.Path(InTree(relative));
 }
 
+// Its folders are made as needed.
 void DesktopTree::Write(std::string_view relative, std::string_view bytes) const {
-  const fs::path path = Path(relative);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  fs::create_directories(fs::path(Path(relative)).parent_path());
+  base_.Write(InTree(relative), bytes);
 }
 
 std::string DesktopTree::Read(std::string_view relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return base_.Read(InTree(relative));
 }
 
 std::map<std::string, std::string> DesktopTree::Snapshot() const {
@@ -54,7 +49,7 @@ std::map<std::string, std::string> DesktopTree::Snapshot() const {
 }
 
 JournalPlace DesktopTree::Journal() const {
-  return {base_ + "/journal/", false, kDefaultJournalLimit};
+  return {base_.Path("journal") + "/", false, kDefaultJournalLimit};
 }
 
 JobOptions DesktopTree::Job(std::string find, std::string replace) const {
