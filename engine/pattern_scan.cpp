@@ -5,9 +5,27 @@
 namespace {
 
 // The most the held edits of one file take; beyond, the matches are found
-// a second time instead (dense files), so a job's memory stays at its
+// a second time instead (the densest files), so a job's memory stays at its
 // largest file plus a few MiB.
-constexpr size_t kHeldBytes = 2 << 20;
+constexpr size_t kHeldBytes = 4 << 20;
+
+// Seven bits a byte, the lowest first; the high bit says that more follow.
+void PutVarint(uint64_t value, std::string& out) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+uint64_t TakeVarint(const char*& at) {
+  uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<unsigned char>(*at++);
+    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return value;
+  }
+}
 
 std::span<const char> UpToNul(std::span<const char> content) {
   const void* nul = std::memchr(content.data(), 0, content.size());
@@ -36,7 +54,7 @@ ScanResult PatternScan::Scan(const RewriteTarget& target, RewriteSink& sink, Tex
       end == TextEnd::FirstNul ? UpToNul(target.original) : target.original;
   code_ = asciiTemplate_ ? job_.matcher->CodeFor(text) : job_.matcher->Code();
   held_.clear();
-  heldText_.clear();
+  heldEnd_ = 0;
   expandError_ = 0;
   bool holding = true;
   uint32_t matches = 0;
@@ -65,20 +83,16 @@ ScanResult PatternScan::Scan(const RewriteTarget& target, RewriteSink& sink, Tex
 // False once the held edits would outgrow their room; they are dropped then.
 bool PatternScan::Hold(const MatchCursor& cursor, std::span<const char> text) {
   if (Expand(text) != 0) return false;
-  const std::string_view replacement = Replacement();
-  const bool constant = job_.replacement.Constant();
-  const size_t heldText = heldText_.size() + (constant ? 0 : replacement.size());
-  if ((held_.size() + 1) * sizeof(HeldEdit) + heldText > kHeldBytes) {
-    held_.clear();
-    heldText_.clear();
-    return false;
+  PutVarint(cursor.Start() - heldEnd_, held_);
+  PutVarint(cursor.End() - cursor.Start(), held_);
+  if (!job_.replacement.Constant()) {
+    PutVarint(expanded_.size(), held_);
+    held_.append(expanded_);
   }
-  const auto at = static_cast<uint32_t>(heldText_.size());
-  if (!constant) heldText_.append(replacement);
-  held_.push_back({static_cast<uint32_t>(cursor.Start()),
-                   static_cast<uint32_t>(cursor.End() - cursor.Start()), at,
-                   static_cast<uint32_t>(replacement.size())});
-  return true;
+  heldEnd_ = cursor.End();
+  if (held_.size() <= kHeldBytes) return true;
+  held_.clear();
+  return false;
 }
 
 // The expansion for the last match, in expanded_.
@@ -94,11 +108,20 @@ std::string_view PatternScan::Replacement() const {
 
 void PatternScan::HandHeld(RewriteSink& sink) const {
   const bool constant = job_.replacement.Constant();
-  for (const HeldEdit& edit : held_) {
-    const std::string_view replacement =
-        constant ? std::string_view(job_.replacement.Text())
-                 : std::string_view(heldText_).substr(edit.textAt, edit.textLength);
-    sink.Edit({edit.offset, edit.length, replacement});
+  const char* at = held_.data();
+  const char* const end = at + held_.size();
+  uint64_t offset = 0;
+  while (at < end) {
+    offset += TakeVarint(at);
+    const uint64_t length = TakeVarint(at);
+    std::string_view replacement = job_.replacement.Text();
+    if (!constant) {
+      const auto size = static_cast<size_t>(TakeVarint(at));
+      replacement = std::string_view(at, size);
+      at += size;
+    }
+    sink.Edit({offset, length, replacement});
+    offset += length;
   }
 }
 

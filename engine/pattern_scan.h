@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "engine/edit_scan.h"
 #include "engine/pattern_job.h"
@@ -24,13 +23,6 @@ class PatternScan {
                   std::string& problem);
 
  private:
-  struct HeldEdit {
-    uint32_t offset;
-    uint32_t length;
-    uint32_t textAt;  // the replacement in heldText_
-    uint32_t textLength;
-  };
-
   bool Hold(const MatchCursor& cursor, std::span<const char> text);
   int Expand(std::span<const char> text);
   std::string_view Replacement() const;
@@ -44,7 +36,11 @@ class PatternScan {
   bool asciiTemplate_;
   const pcre2_code* code_ = nullptr;  // the file's
   std::string expanded_;
-  std::vector<HeldEdit> held_;
-  std::string heldText_;
+  // The held edits, each as varints: its distance from the end of the edit
+  // before it, its length and, unless the template is constant, the length
+  // of its replacement followed by the replacement's bytes. Dense files
+  // hold two or three bytes a match.
+  std::string held_;
+  size_t heldEnd_ = 0;  // where the last held edit ends in the text
   int expandError_ = 0;
 };
