@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <thread>
 
@@ -152,6 +153,13 @@ uint32_t DefaultJobs() {
   return cores == 0 ? 1 : std::min<unsigned>(cores, kMaxJobs);
 }
 
+// A test hook: QM_STREAM_THRESHOLD=BYTES streams the files above BYTES, so
+// that tests stream files of a few KiB.
+uint64_t StreamThreshold() {
+  const char* value = std::getenv("QM_STREAM_THRESHOLD");
+  return value != nullptr ? std::strtoull(value, nullptr, 10) : kStreamAbove;
+}
+
 JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   JobOptions job;
   job.root = inputs.path;
@@ -167,6 +175,7 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   job.wholeWords = options.wholeWords;
   job.pattern = inputs.pattern;
   job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
+  job.streamAbove = StreamThreshold();
   job.stopRequest = &InterruptRequested();
   return job;
 }
@@ -223,6 +232,7 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
     jobOptions.source = ListedFiles(std::move(names), options.followLinks);
   }
   if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
+  if (!jobOptions.dryRun) jobOptions.copyNotes = PrepareCopyNotes();
   CliJournal journal;
   const std::string problem = Journaled(options) ? journal.Open(options, jobOptions) : "";
   if (!problem.empty()) {

@@ -138,7 +138,7 @@ class Undoer {
     }
     FileWriterSink sink(durable_);
     const RewriteTarget target{file.folder,  file.name, file.path, file.now,
-                               file.current, false,     sequence};
+                               file.current, false,     sequence,  nullptr};
     sink.Begin(target);
     sink.Edit({0, file.current.size(), file.original});
     RewriteResult result = sink.Finish();
