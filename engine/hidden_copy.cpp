@@ -21,15 +21,19 @@ std::string UniqueTail() {
   return std::to_string(CurrentProcessId()) + "-" + std::to_string(gNextCopy.fetch_add(1));
 }
 
-// The note: the copy's path, then the file's, each on a line of its own.
+// The note: the copy's path on a line, written before the copy is filled,
+// then the file's path on the next, written once the copy is whole. A note
+// without the file's line belongs to a copy that was never whole, made for a
+// file that was never touched.
 bool ParseNote(std::string_view text, LeftCopy& left) {
   const size_t first = text.find('\n');
-  if (first == std::string_view::npos) return false;
-  const size_t second = text.find('\n', first + 1);
-  if (second == std::string_view::npos) return false;
+  if (first == 0 || first == std::string_view::npos) return false;
   left.copy = std::string(text.substr(0, first));
-  left.file = std::string(text.substr(first + 1, second - first - 1));
-  return !left.copy.empty() && !left.file.empty();
+  const size_t second = text.find('\n', first + 1);
+  if (second != std::string_view::npos) {
+    left.file = std::string(text.substr(first + 1, second - first - 1));
+  }
+  return true;
 }
 
 // A note nobody holds locked any more, read; false while its job lives or
@@ -58,9 +62,10 @@ SystemError HiddenCopy::Make(const NativeFolder& folder, const std::string& path
   folder_ = &folder;
   whole = true;
   SystemError error = CreateCopy();
-  if (error == 0 && !notesFolder.empty()) error = WriteNote(notesFolder, path);
+  if (error == 0 && !notesFolder.empty()) error = StartNote(notesFolder);
   if (error == 0) error = ReserveFileSpace(file_, size);
   if (error == 0) error = CopyBytes(from, size, whole);
+  if (error == 0 && whole) error = FinishNote(path);
   if (error != 0 || !whole) Remove();
   return error;
 }
@@ -76,7 +81,7 @@ SystemError HiddenCopy::CreateCopy() {
   return error;
 }
 
-SystemError HiddenCopy::WriteNote(const std::string& notesFolder, const std::string& path) {
+SystemError HiddenCopy::StartNote(const std::string& notesFolder) {
   notePath_ = notesFolder + std::string(kNotePrefix) + UniqueTail() + std::string(kNoteSuffix);
   SystemError error = CreateOwnFile(notePath_, note_);
   if (error != 0) {
@@ -85,10 +90,15 @@ SystemError HiddenCopy::WriteNote(const std::string& notesFolder, const std::str
   }
   bool locked = false;
   error = TryLockFile(note_, locked);
-  std::string text = AbsolutePath(folder_->Path() + name_);
-  text.append("\n").append(AbsolutePath(path)).append("\n");
-  if (error == 0) error = WriteFully(note_, 0, text);
+  noteText_ = AbsolutePath(folder_->Path() + name_) + "\n";
+  if (error == 0) error = WriteFully(note_, 0, noteText_);
   return error;
+}
+
+SystemError HiddenCopy::FinishNote(const std::string& path) {
+  if (notePath_.empty()) return 0;
+  const std::string line = AbsolutePath(path) + "\n";
+  return WriteFully(note_, noteText_.size(), line);
 }
 
 SystemError HiddenCopy::CopyBytes(const NativeFile& from, uint64_t size, bool& whole) {
@@ -129,10 +139,12 @@ std::vector<LeftCopy> FindLeftCopies(const std::string& notesFolder) {
     NativeFile note;
     LeftCopy copy;
     if (!ReadLeftNote(path, note, copy)) continue;
-    if (Exists(copy.copy)) {
+    const bool exists = Exists(copy.copy);
+    if (exists && !copy.file.empty()) {
       left.push_back(std::move(copy));
       continue;
     }
+    if (exists) RemoveOwnFile(copy.copy);
     note.Close();
     RemoveOwnFile(path);
   }

@@ -35,7 +35,8 @@ class HiddenCopy {
   void Remove();
 
  private:
-  SystemError WriteNote(const std::string& notesFolder, const std::string& path);
+  SystemError StartNote(const std::string& notesFolder);
+  SystemError FinishNote(const std::string& path);
   SystemError CreateCopy();
   SystemError CopyBytes(const NativeFile& from, uint64_t size, bool& whole);
 
@@ -43,6 +44,7 @@ class HiddenCopy {
   std::string name_;
   NativeFile file_;
   std::string notePath_;
+  std::string noteText_;
   NativeFile note_;
 };
 
@@ -53,5 +55,7 @@ struct LeftCopy {
 };
 
 // The copies noted in notesFolder whose process is gone. Notes whose copy
-// is gone too (put back by hand, or removed) are dropped on the way.
+// is gone too (put back by hand, or removed) are dropped on the way, and so
+// are copies that were never whole, with their notes: their file was never
+// touched.
 std::vector<LeftCopy> FindLeftCopies(const std::string& notesFolder);
