@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
+#include "cli/stream_threshold.h"
 #include "engine/hidden_copy.h"
 #include "journal/job_journal.h"
 #include "journal/job_list.h"
@@ -152,7 +153,7 @@ int Undo(const CliOptions& options, const JournalPlace& place) {
   CatchInterrupts();
   const UndoResult result = UndoJob(
       place, number, [verbose](const UndoEvent& event) { ReportUndoEvent(event, verbose); },
-      &InterruptRequested());
+      &InterruptRequested(), StreamThreshold());
   const int status = ReportUndo(result, number, options.quiet);
   ReleaseInterrupts();
   return status;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <thread>
 
@@ -17,6 +16,7 @@
 #include "cli/progress.h"
 #include "cli/safe_name.h"
 #include "cli/stdin_filter.h"
+#include "cli/stream_threshold.h"
 #include "engine/job.h"
 #include "fs/absolute_path.h"
 #include "fs/system_error.h"
@@ -151,13 +151,6 @@ int UsageError(const std::string& message) {
 uint32_t DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : std::min<unsigned>(cores, kMaxJobs);
-}
-
-// A test hook: QM_STREAM_THRESHOLD=BYTES streams the files above BYTES, so
-// that tests stream files of a few KiB.
-uint64_t StreamThreshold() {
-  const char* value = std::getenv("QM_STREAM_THRESHOLD");
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : kStreamAbove;
 }
 
 JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {

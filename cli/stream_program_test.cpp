@@ -261,6 +261,25 @@ TEST(StreamedSignals, AKillInsideTheStreamIsTakenBackByUndo) {
   }
 }
 
+// A streamed file is put back in pieces: an undo killed at any of its
+// writes is finished by the next one.
+TEST(StreamedSignals, AnUndoKilledInsideTheStreamIsFinishedByTheNext) {
+  const std::string content = Content("foo", "foo ");
+  for (int point = 1; point <= 6; ++point) {
+    KillTrial trial;
+    WriteBytes(trial.tree / "big.txt", content);
+    AgeFiles(trial.tree);
+    const auto before = Snapshot(trial.tree);
+    ASSERT_EQ(RunCli({"-j1", "foo", "foobar", trial.tree.string()}, trial.Setting()).exitCode, 0);
+    const CliRun killed =
+        RunCli({"--undo"}, WithShim({point, "SIGNAL:9", "", trial.tree}, trial.Setting()));
+    EXPECT_EQ(killed.exitCode, -1) << point;
+    const CliRun undo = RunCli({"--undo"}, trial.Setting());
+    EXPECT_EQ(undo.exitCode, 0) << point << undo.err;
+    EXPECT_EQ(Snapshot(trial.tree), before) << "undo killed at write " << point;
+  }
+}
+
 // Without a journal the hidden copy holds the original: the next start names
 // it with its file, and moving it back gives the original. A kill before the
 // copy was whole left the file untouched, and the next start removes the copy.

@@ -80,6 +80,10 @@ RewriteResult FileWriterSink::Finish() {
   return Finished(Complete());
 }
 
+void FileWriterSink::Abandon(SystemError error) {
+  if (!Failed(failure_)) failure_ = {FileOutcome::Restored, error};
+}
+
 // The hidden copy goes once the file is whole again, rewritten or put back;
 // a damaged file keeps it, noted, as the one whole original there is.
 RewriteResult FileWriterSink::Finished(RewriteResult result) {

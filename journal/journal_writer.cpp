@@ -73,12 +73,29 @@ SystemError JournalWriter::IntentStreamed(std::string_view path, const FileStamp
     intent.kept = false;
     error = AppendIntent(intent, {});
   } else {
-    at = end_ + kRecordHead + fields.size();
-    error = AppendFrom(RecordKind::Intent, fields, source, size, whole);
-    if (error == 0 && whole && place_.durable) error = SyncFile(file_);
-    if (error == 0 && whole) ++written_;
+    error = AppendIntentFrom(intent, source, size, at, whole);
   }
   if (error == 0 && whole) sequence = nextSequence_++;
+  return error;
+}
+
+SystemError JournalWriter::IntentForStreamed(uint32_t sequence, std::string_view path,
+                                             const FileStamp& before, const NativeFile& source,
+                                             uint64_t size, uint64_t& at, bool& whole) {
+  std::lock_guard guard(lock_);
+  whole = true;
+  const SystemError error = OpenLocked();
+  if (error != 0) return error;
+  return AppendIntentFrom({sequence, std::string(path), before, true}, source, size, at, whole);
+}
+
+SystemError JournalWriter::AppendIntentFrom(const JournalIntent& intent, const NativeFile& source,
+                                            uint64_t size, uint64_t& at, bool& whole) {
+  const std::string fields = EncodeIntentFields(intent);
+  at = end_ + kRecordHead + fields.size();
+  SystemError error = AppendFrom(RecordKind::Intent, fields, source, size, whole);
+  if (error == 0 && whole && place_.durable) error = SyncFile(file_);
+  if (error == 0 && whole) ++written_;
   return error;
 }
 

@@ -45,6 +45,9 @@ class JournalWriter {
   // The same for an undo, under the sequence the file has in the job.
   SystemError IntentFor(uint32_t sequence, std::string_view path, const FileStamp& before,
                         std::span<const char> original);
+  // And for an undo of a file too large to hold, as IntentStreamed.
+  SystemError IntentForStreamed(uint32_t sequence, std::string_view path, const FileStamp& before,
+                                const NativeFile& source, uint64_t size, uint64_t& at, bool& whole);
   SystemError Commit(uint32_t sequence, const FileStamp& after, uint64_t contentHash);
   SystemError Untouched(uint32_t sequence);
   // The last record; a job's journal in which no file was written is removed.
@@ -64,6 +67,8 @@ class JournalWriter {
   SystemError StartFile();
   SystemError AppendIntent(const JournalIntent& intent, std::span<const char> original);
   SystemError Append(RecordKind kind, std::string_view fields, std::span<const char> bytes);
+  SystemError AppendIntentFrom(const JournalIntent& intent, const NativeFile& source, uint64_t size,
+                               uint64_t& at, bool& whole);
   SystemError AppendFrom(RecordKind kind, std::string_view fields, const NativeFile& source,
                          uint64_t size, bool& whole);
   SystemError AppendTail(uint64_t payloadSize, ContentHash& hash, uint64_t tailAt);
