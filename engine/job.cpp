@@ -64,6 +64,20 @@ RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& st
   return read;
 }
 
+// Counting is all the first pass of a streamed file does.
+void CountOnly(void*, uint64_t) {}
+
+// The second pass hands each occurrence to the sink as an edit.
+struct EditHandover {
+  RewriteSink& sink;
+  const ReplaceTask& task;
+};
+
+void HandEdit(void* context, uint64_t position) {
+  const EditHandover& handover = *static_cast<const EditHandover*>(context);
+  handover.sink.Edit({position, handover.task.find.size(), handover.task.replace});
+}
+
 // A stream read short or failed: the file's size changed, or a read failed.
 RewriteResult StreamProblem(const StreamScanResult& scan) {
   if (scan.error != 0) return {FileOutcome::NotRead, scan.error};
@@ -346,7 +360,7 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   std::vector<char> window(StreamWindowSize(task_.find.size()));
   OriginalSource source{&in, 0, false};
   const StreamScanResult counted =
-      ScanStream(task_, SearchEnd(), source, stamp.size, window, [](uint64_t) {});
+      ScanStream(task_, SearchEnd(), source, stamp.size, window, CountOnly, nullptr);
   bytesRead_.fetch_add(stamp.size, std::memory_order_relaxed);
   if (counted.error != 0 || !counted.whole) {
     const RewriteResult problem = StreamProblem(counted);
@@ -362,11 +376,9 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
                              options_.followLinks, file.order, &source};
   RewriteSink& sink = *worker.sink;
   sink.Begin(target);
-  const FileEdit edit{0, task_.find.size(), task_.replace};
+  EditHandover handover{sink, task_};
   const StreamScanResult handed =
-      ScanStream(task_, SearchEnd(), source, stamp.size, window, [&](uint64_t position) {
-        sink.Edit({position, edit.length, edit.replacement});
-      });
+      ScanStream(task_, SearchEnd(), source, stamp.size, window, HandEdit, &handover);
   const RewriteResult result = sink.Finish();
   const auto replacements = static_cast<uint32_t>(handed.found);
   Record(file.path, result.outcome, replacements, DescribeOutcome(result.outcome, result.error));

@@ -10,7 +10,8 @@ namespace {
 // What the matcher's visitor needs to hand an occurrence on at its place in
 // the file, and where the last one ended in the window.
 struct WindowVisit {
-  const StreamVisitor& visit;
+  StreamVisitor visit;
+  void* context;
   uint64_t windowStart;
   size_t findSize;
   size_t lastEnd;
@@ -19,7 +20,7 @@ struct WindowVisit {
 
 void VisitInWindow(void* context, uint32_t position) {
   WindowVisit& window = *static_cast<WindowVisit*>(context);
-  window.visit(window.windowStart + position);
+  window.visit(window.context, window.windowStart + position);
   window.lastEnd = position + window.findSize;
   ++window.found;
 }
@@ -32,12 +33,13 @@ void VisitInWindow(void* context, uint32_t position) {
 // found in a window lies wholly in it, so it is one the whole-content search
 // would find.
 StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, const OriginalSource& source,
-                            uint64_t size, std::span<char> window, const StreamVisitor& visit) {
+                            uint64_t size, std::span<char> window, StreamVisitor visit,
+                            void* context) {
   StreamScanResult result;
   const std::span<const char> find{task.find.data(), task.find.size()};
   const bool folded = task.casesensitive == 0;
   const size_t keepAtMost = find.empty() ? 0 : find.size() - 1;
-  WindowVisit state{visit, 0, find.size(), 0, 0};
+  WindowVisit state{visit, context, 0, find.size(), 0, 0};
   size_t held = 0;
   for (uint64_t readAt = 0; readAt < size;) {
     const size_t want =

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "engine/block_matcher.h"
@@ -13,7 +12,7 @@
 #include "engine/replace_job.h"
 
 // Told of each occurrence with its position in the file.
-using StreamVisitor = std::function<void(uint64_t position)>;
+using StreamVisitor = void (*)(void* context, uint64_t position);
 
 struct StreamScanResult {
   SystemError error = 0;  // a read failed
@@ -27,7 +26,8 @@ struct StreamScanResult {
 // scan ends at the first NUL byte, since nothing after it is searched. The
 // upper-case table must be built before a folded scan.
 StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, const OriginalSource& source,
-                            uint64_t size, std::span<char> window, const StreamVisitor& visit);
+                            uint64_t size, std::span<char> window, StreamVisitor visit,
+                            void* context);
 
 // A window for find blocks of findSize bytes.
 inline size_t StreamWindowSize(size_t findSize) {

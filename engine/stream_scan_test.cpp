@@ -51,6 +51,12 @@ void Collect(void* context, uint32_t position) {
   static_cast<std::vector<uint64_t>*>(context)->push_back(position);
 }
 
+void CollectAt(void* context, uint64_t position) {
+  static_cast<std::vector<uint64_t>*>(context)->push_back(position);
+}
+
+void Ignore(void*, uint64_t) {}
+
 std::vector<uint64_t> Whole(const ScanCase& c) {
   std::vector<uint64_t> positions;
   FindEveryBlock(c.folded, {c.find.data(), c.find.size()}, {c.text.data(), c.text.size()}, Collect,
@@ -74,8 +80,7 @@ TEST(StreamScan, FindsWhatTheWholeContentSearchFindsWhateverTheWindow) {
       std::vector<char> window(c.find.size() + extra);
       std::vector<uint64_t> positions;
       const StreamScanResult result =
-          ScanStream(task, c.end, {&file, 0, false}, c.text.size(), window,
-                     [&](uint64_t position) { positions.push_back(position); });
+          ScanStream(task, c.end, {&file, 0, false}, c.text.size(), window, CollectAt, &positions);
       EXPECT_EQ(result.error, 0u) << c.what;
       EXPECT_TRUE(result.whole) << c.what;
       EXPECT_EQ(positions, expected) << c.what << ", window " << window.size();
@@ -93,15 +98,14 @@ TEST(StreamScan, TellsOfANulByteAndOfASourceThatEndsEarly) {
   ASSERT_EQ(OpenFileIn(folder, "file", FileAccess::Read, false, file), 0u);
   const ReplaceTask task{"bar", "", 1, 0};
   std::vector<char> window(16);
-  const auto ignore = [](uint64_t) {};
   StreamScanResult result =
-      ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 7, window, ignore);
+      ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 7, window, Ignore, nullptr);
   EXPECT_TRUE(result.holdsNul);
   EXPECT_EQ(result.found, 1u);
-  result = ScanStream(task, TextEnd::FirstNul, {&file, 0, false}, 7, window, ignore);
+  result = ScanStream(task, TextEnd::FirstNul, {&file, 0, false}, 7, window, Ignore, nullptr);
   EXPECT_TRUE(result.holdsNul);
   EXPECT_EQ(result.found, 0u);
-  result = ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 9, window, ignore);
+  result = ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 9, window, Ignore, nullptr);
   EXPECT_FALSE(result.whole);
 }
 
