@@ -29,7 +29,6 @@ class HiddenCopy {
   SystemError Make(const NativeFolder& folder, const std::string& path, const NativeFile& from,
                    uint64_t size, const std::string& notesFolder, bool& whole);
   const NativeFile& File() const { return file_; }
-  bool Made() const { return file_.IsOpen(); }
   // The copy and its note go: the file is whole again. A copy never goes on
   // its own, since it may be the only whole original there is.
   void Remove();
