@@ -45,9 +45,8 @@ class FileWriterSink final : public RewriteSink {
   void Begin(const RewriteTarget& target) override;
   void Edit(const FileEdit& edit) override;
   RewriteResult Finish() override;
-  // For a rewrite whose new content could not be had whole (a read of it
-  // failed): Finish puts the original back instead of completing.
-  void Abandon(SystemError error);
+  // Finish puts the original back instead of completing.
+  void Abandon(SystemError error) override;
 
  private:
   void KeepOriginal();

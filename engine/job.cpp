@@ -348,7 +348,8 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
 // Read twice, never held: first to count the occurrences (and find a NUL
 // byte) before anything is touched, then, once the sink has its copy of the
 // original, from that copy to hand the sink the edits. The replacements
-// counted are those the second pass handed over, which are what was written.
+// counted are those the second pass handed over, which are what was written;
+// a second pass that cannot read the copy whole has the original put back.
 void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   NativeFile in;
   FileStamp stamp;
@@ -379,6 +380,9 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   EditHandover handover{sink, task_};
   const StreamScanResult handed =
       ScanStream(task_, SearchEnd(), source, stamp.size, window, HandEdit, &handover);
+  if (handed.error != 0 || !handed.whole) {
+    sink.Abandon(handed.error != 0 ? handed.error : EndOfFileError());
+  }
   const RewriteResult result = sink.Finish();
   const auto replacements = static_cast<uint32_t>(handed.found);
   Record(file.path, result.outcome, replacements, DescribeOutcome(result.outcome, result.error));

@@ -68,4 +68,8 @@ class RewriteSink {
   virtual void Begin(const RewriteTarget& target) = 0;
   virtual void Edit(const FileEdit& edit) = 0;
   virtual RewriteResult Finish() = 0;
+  // Before Finish: the edits handed over are not all there are (a read of a
+  // streamed file failed), so a sink that writes must put the original back
+  // rather than complete the file. Sinks that write nothing ignore it.
+  virtual void Abandon(SystemError /*error*/) {}
 };

@@ -71,6 +71,10 @@ void JournalSink::HashOriginal(uint64_t from, uint64_t to) {
       [this](std::span<const char> piece) { newContent_.Add(piece); }, whole);
 }
 
+void JournalSink::Abandon(SystemError error) {
+  if (!Refused(journalError_, changed_)) writer_->Abandon(error);
+}
+
 // A damaged file keeps its intent without an outcome, so that an undo puts
 // its original back.
 RewriteResult JournalSink::Finish() {

@@ -24,6 +24,7 @@ class JournalSink final : public RewriteSink {
   void Begin(const RewriteTarget& target) override;
   void Edit(const FileEdit& edit) override;
   RewriteResult Finish() override;
+  void Abandon(SystemError error) override;
 
  private:
   void RecordStreamed(const RewriteTarget& target, std::string_view path, bool& kept);
