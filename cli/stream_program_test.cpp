@@ -151,6 +151,26 @@ TEST(Streamed, ADryRunAndAPreviewWriteNothingAndNameTheFile) {
   }
 }
 
+// An original larger than the journal may hold goes into a hidden copy
+// beside the file instead; the file is rewritten and named not undoable.
+TEST(Streamed, AnOriginalBeyondTheJournalsLimitIsCopiedBesideTheFile) {
+  const StreamCase& c = StreamCases().front();
+  TempDir work;
+  const fs::path tree = work.root / "tree";
+  WriteBytes(tree / "big.txt", c.content);
+  CliSetting setting;
+  setting.environment = {"XDG_STATE_HOME=" + (work.root / "state").string(), kStreamAll};
+  const CliRun run =
+      RunCli({"-j1", "--journal-limit", "1M", c.find, c.replace, tree.string()}, setting);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "vornalt-cli: " + (tree / "big.txt").string() +
+                         ": not undoable: its original is larger than the journal may hold "
+                         "(--journal-limit)\n");
+  uint32_t count = 0;
+  EXPECT_TRUE(ReadBytes(tree / "big.txt") == ReferenceReplace(c.content, c.find, c.replace, count));
+  EXPECT_EQ(Names(tree), std::vector<std::string>{"big.txt"});
+}
+
 // --- A full disk --------------------------------------------------------------
 
 struct DiskCase {
