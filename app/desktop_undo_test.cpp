@@ -87,4 +87,11 @@ TEST(DesktopUndo, JobsThatDiedAreFoundNewestFirst) {
             "An earlier undo did not finish (30 files). Finish it now?");
 }
 
+TEST(DesktopUndo, CopiesLeftByAJobThatDiedAreNamedWithTheirFiles) {
+  EXPECT_EQ(LeftCopiesNotice({}), "");
+  EXPECT_EQ(LeftCopiesNotice({{"/d/.vornalt-original-7-0", "/d/dump.sql"}}),
+            "A job died while rewriting /d/dump.sql: its original is kept whole in "
+            "/d/.vornalt-original-7-0. Move it back over the file to have the original again.\n");
+}
+
 }  // namespace

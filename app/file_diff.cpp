@@ -51,8 +51,8 @@ FileDiff DiffOfPreviewed(const JobOptions& options, const PreviewEntry& entry) {
   const ReplaceTask task{options.find, options.replace,
                          static_cast<uint8_t>(options.caseSensitive ? 1 : 0), 1};
   const std::string name = entry.path.substr(entry.path.find_last_of(kPathSeparator) + 1);
-  const RewriteTarget target{folder, name, entry.path, entry.stamp, content, options.followLinks,
-                             0};
+  const RewriteTarget target{folder, name,   entry.path, entry.stamp, content, options.followLinks,
+                             0,      nullptr};
   PartOfOneFile part(diff.part);
   PreviewSink sink(PathsRoot(options.root).size(), kNoColors, part);
   if (ScanIntoSink(task, target, sink).replacements == 0) diff.problem = kChangedSincePreview;

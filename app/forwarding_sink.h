@@ -12,6 +12,7 @@ class ForwardingSink : public RewriteSink {
   void Begin(const RewriteTarget& target) override { inner_->Begin(target); }
   void Edit(const FileEdit& edit) override { inner_->Edit(edit); }
   RewriteResult Finish() override { return inner_->Finish(); }
+  void Abandon(SystemError error) override { inner_->Abandon(error); }
 
  private:
   std::unique_ptr<RewriteSink> inner_;

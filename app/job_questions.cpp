@@ -72,3 +72,13 @@ std::string RecoveryQuestion(const Recovery& recovery) {
     return "Earlier jobs did not finish" + files + " Take them back now?";
   return "An earlier job did not finish" + files + " Take it back now?";
 }
+
+std::string LeftCopiesNotice(const std::vector<LeftCopy>& copies) {
+  std::string notice;
+  for (const LeftCopy& left : copies) {
+    notice.append("A job died while rewriting ").append(left.file);
+    notice.append(": its original is kept whole in ").append(left.copy);
+    notice.append(". Move it back over the file to have the original again.\n");
+  }
+  return notice;
+}

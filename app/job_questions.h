@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/hidden_copy.h"
 #include "journal/job_list.h"
 
 // "Take back this job?" with the job's date, folder, find text (shortened)
@@ -25,3 +26,8 @@ Recovery FindRecovery(const std::vector<JobInfo>& jobs);
 
 // "An earlier job did not finish (N files). Take it back now?"
 std::string RecoveryQuestion(const Recovery& recovery);
+
+// "A job died while rewriting FILE: its original is kept whole in COPY..."
+// for each hidden copy a job that died left beside its file; empty when
+// there is none.
+std::string LeftCopiesNotice(const std::vector<LeftCopy>& copies);

@@ -60,6 +60,15 @@ bool ConfirmDisclaimer() {
 
 void InitCommonControls() {}
 
+// The hidden copies of files that a job died streaming, named once at start.
+void NameLeftCopies(const std::string& folder) {
+  const std::string notice = LeftCopiesNotice(FindLeftCopies(folder));
+  if (notice.empty()) return;
+  QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramTitle),
+                  QString::fromUtf8(notice), QMessageBox::Ok);
+  box.exec();
+}
+
 // Before the window takes input: whether jobs are recorded, and whether to
 // take back the jobs that died. The jobs to take back, newest first.
 std::vector<JobInfo> OpenJournal() {
@@ -72,6 +81,7 @@ std::vector<JobInfo> OpenJournal() {
     box.exec();
     return {};
   }
+  NameLeftCopies(DesktopJournal()->folder);
   Recovery recovery = FindRecovery(ListJobs(DesktopJournal()->folder));
   if (recovery.jobs.empty()) return {};
   QMessageBox box(QMessageBox::Question, QString::fromLatin1(kProgramTitle),

@@ -7,6 +7,8 @@
 #include "cli/console.h"
 #include "cli/progress.h"
 #include "cli/safe_name.h"
+#include "cli/stream_threshold.h"
+#include "engine/hidden_copy.h"
 #include "journal/job_journal.h"
 #include "journal/job_list.h"
 #include "journal/journal_folder.h"
@@ -151,7 +153,7 @@ int Undo(const CliOptions& options, const JournalPlace& place) {
   CatchInterrupts();
   const UndoResult result = UndoJob(
       place, number, [verbose](const UndoEvent& event) { ReportUndoEvent(event, verbose); },
-      &InterruptRequested());
+      &InterruptRequested(), StreamThreshold());
   const int status = ReportUndo(result, number, options.quiet);
   ReleaseInterrupts();
   return status;
@@ -179,6 +181,18 @@ void NameUnfinishedJobs(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string PrepareCopyNotes() {
+  std::string folder;
+  if (!PrepareJournalFolder(folder).empty()) return {};
+  for (const LeftCopy& left : FindLeftCopies(folder)) {
+    PrintText(stderr,
+              "vornalt-cli: a job died while rewriting %s: its original is kept whole in %s "
+              "(move it back over the file to have the original again)\n",
+              SafeName(left.file).c_str(), SafeName(left.copy).c_str());
+  }
+  return folder;
+}
 
 std::string CliJournal::Open(const CliOptions& options, const JobOptions& job) {
   const std::string problem = OpenJournal(options, place_);

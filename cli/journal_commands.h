@@ -27,5 +27,10 @@ class CliJournal {
   SinkMaker sinks_;
 };
 
+// Names on stderr the hidden copies of files that a job died rewriting, and
+// gives the folder where this job notes its own (empty when there is none,
+// which does not keep the job from running).
+std::string PrepareCopyNotes();
+
 // --undo, --history, --forget: the exit status.
 int RunJournalAction(const CliOptions& options);

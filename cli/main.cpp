@@ -16,6 +16,7 @@
 #include "cli/progress.h"
 #include "cli/safe_name.h"
 #include "cli/stdin_filter.h"
+#include "cli/stream_threshold.h"
 #include "engine/job.h"
 #include "fs/absolute_path.h"
 #include "fs/system_error.h"
@@ -167,6 +168,7 @@ JobOptions MakeJobOptions(const CliOptions& options, const JobInputs& inputs) {
   job.wholeWords = options.wholeWords;
   job.pattern = inputs.pattern;
   job.jobs = options.jobs != 0 ? options.jobs : DefaultJobs();
+  job.streamAbove = StreamThreshold();
   job.stopRequest = &InterruptRequested();
   return job;
 }
@@ -223,6 +225,7 @@ int RunJob(const CliOptions& options, const JobInputs& inputs) {
     jobOptions.source = ListedFiles(std::move(names), options.followLinks);
   }
   if (options.preview) jobOptions.onFileDone = [&preview](uint64_t order) { preview.Done(order); };
+  if (!jobOptions.dryRun) jobOptions.copyNotes = PrepareCopyNotes();
   CliJournal journal;
   const std::string problem = Journaled(options) ? journal.Open(options, jobOptions) : "";
   if (!problem.empty()) {

@@ -53,7 +53,7 @@ ScanResult Scan(const CliOptions& options, const JobInputs& inputs, const std::s
                 RewriteSink& sink, std::string& problem) {
   const NativeFolder none;
   const std::string name = kName;
-  const RewriteTarget target{none, name, name, {}, {input.data(), input.size()}, false, 0};
+  const RewriteTarget target{none, name, name, {}, {input.data(), input.size()}, false, 0, nullptr};
   // As a file, the input is searched up to its first NUL byte unless
   // --binary asks for all of it; every byte after it goes through as it came.
   const TextEnd end = options.binary ? TextEnd::BufferEnd : TextEnd::FirstNul;

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "engine/original_source.h"
 
-// Large enough that a file with millions of small edits costs a handful of
-// writes, small enough to keep one per parallel job.
-constexpr size_t kWriteBuffer = size_t{1} << 20;
+namespace {
 
 bool Failed(const RewriteResult& result) {
   return result.outcome != FileOutcome::Rewritten;
@@ -15,7 +13,11 @@ bool Failed(const RewriteResult& result) {
 
 }  // namespace
 
-FileWriterSink::FileWriterSink(bool durable) : buffer_(kWriteBuffer), durable_(durable) {}
+FileWriterSink::FileWriterSink(bool durable)
+    : FileWriterSink(WriterSettings{durable, kWriteBuffer, {}}) {}
+
+FileWriterSink::FileWriterSink(WriterSettings settings)
+    : buffer_(settings.buffer), settings_(std::move(settings)) {}
 
 void FileWriterSink::Begin(const RewriteTarget& target) {
   target_ = &target;
@@ -34,21 +36,73 @@ void FileWriterSink::Begin(const RewriteTarget& target) {
   if (error != 0 || !(now == target.stamp)) {
     file_.Close();
     failure_ = {error != 0 ? FileOutcome::NotRewritten : FileOutcome::ChangedByOther, error};
+    return;
   }
+  if (target.streamed != nullptr) KeepOriginal();
+}
+
+// A streamed original still read from the file itself is copied beside it
+// first; the file must not have changed while it was copied.
+void FileWriterSink::KeepOriginal() {
+  piece_.resize(kStreamPiece);
+  source_ = *target_->streamed;
+  if (source_.copy) return;
+  bool whole = true;
+  SystemError error =
+      copy_.Make(target_->folder, target_->path, file_, OriginalSize(), settings_.copyNotes, whole);
+  FileStamp now;
+  if (error == 0 && whole) error = StampOf(file_, now);
+  if (error != 0 || !whole || !(now == target_->stamp)) {
+    copy_.Remove();
+    file_.Close();
+    failure_ = {error != 0 ? FileOutcome::NotCopied : FileOutcome::ChangedByOther, error};
+    return;
+  }
+  source_ = {&copy_.File(), 0, true};
+  *target_->streamed = source_;
+}
+
+uint64_t FileWriterSink::OriginalSize() const {
+  return target_->streamed != nullptr ? target_->stamp.size : target_->original.size();
 }
 
 void FileWriterSink::Edit(const FileEdit& edit) {
-  Put(target_->original.subspan(copied_, edit.offset - copied_));
+  PutOriginal(copied_, edit.offset);
   Put({edit.replacement.data(), edit.replacement.size()});
   copied_ = edit.offset + edit.length;
 }
 
 RewriteResult FileWriterSink::Finish() {
-  if (!file_.IsOpen() && Failed(failure_)) return failure_;
-  Put(target_->original.subspan(copied_));
+  if (!file_.IsOpen() && Failed(failure_)) return Finished(failure_);
+  PutOriginal(copied_, OriginalSize());
   Flush();
-  if (Failed(failure_)) return PutBack(FileOutcome::Restored, failure_.error, false);
-  return Complete();
+  if (Failed(failure_)) return Finished(PutBack(FileOutcome::Restored, failure_.error, false));
+  return Finished(Complete());
+}
+
+void FileWriterSink::Abandon(SystemError error) {
+  if (!Failed(failure_)) failure_ = {FileOutcome::Restored, error};
+}
+
+// The hidden copy goes once the file is whole again, rewritten or put back;
+// a damaged file keeps it, noted, as the one whole original there is.
+RewriteResult FileWriterSink::Finished(RewriteResult result) {
+  if (result.outcome != FileOutcome::Damaged) copy_.Remove();
+  std::vector<char>().swap(piece_);
+  return result;
+}
+
+void FileWriterSink::PutOriginal(uint64_t from, uint64_t to) {
+  if (target_->streamed == nullptr) {
+    Put(target_->original.subspan(from, to - from));
+    return;
+  }
+  if (Failed(failure_)) return;
+  bool whole = true;
+  const SystemError error = ReadPieces(
+      source_, from, to, piece_, [this](std::span<const char> piece) { Put(piece); }, whole);
+  if (Failed(failure_)) return;
+  if (error != 0 || !whole) failure_ = {FileOutcome::Restored, error};
 }
 
 // Pieces go through the buffer; one that would fill it goes out directly
@@ -58,20 +112,22 @@ void FileWriterSink::Put(std::span<const char> bytes) {
   if (buffered_ + bytes.size() > buffer_.size()) Flush();
   if (Failed(failure_)) return;
   if (bytes.size() >= buffer_.size()) {
-    const SystemError error = WriteFully(file_, written_, bytes);
-    if (error != 0) failure_ = {FileOutcome::Restored, error};
-    written_ += bytes.size();
+    Write(bytes);
     return;
   }
   std::memcpy(buffer_.data() + buffered_, bytes.data(), bytes.size());
   buffered_ += bytes.size();
 }
 
+void FileWriterSink::Write(std::span<const char> bytes) {
+  const SystemError error = WriteFully(file_, written_, bytes);
+  if (error != 0) failure_ = {FileOutcome::Restored, error};
+  written_ += bytes.size();
+}
+
 void FileWriterSink::Flush() {
   if (Failed(failure_) || buffered_ == 0) return;
-  const SystemError error = WriteFully(file_, written_, {buffer_.data(), buffered_});
-  if (error != 0) failure_ = {FileOutcome::Restored, error};
-  written_ += buffered_;
+  Write({buffer_.data(), buffered_});
   buffered_ = 0;
 }
 
@@ -79,7 +135,7 @@ void FileWriterSink::Flush() {
 // appended or truncated meanwhile shows in the size; only when the size is
 // what this rewrite left is the file cut to the new length.
 RewriteResult FileWriterSink::Complete() {
-  const uint64_t originalSize = target_->original.size();
+  const uint64_t originalSize = OriginalSize();
   FileStamp now;
   SystemError error = StampOf(file_, now);
   if (error != 0) return PutBack(FileOutcome::Restored, error, false);
@@ -90,7 +146,7 @@ RewriteResult FileWriterSink::Complete() {
     error = SetFileLength(file_, written_);
     if (error != 0) return PutBack(FileOutcome::Restored, error, false);
   }
-  if (durable_) error = SyncFile(file_);
+  if (settings_.durable) error = SyncFile(file_);
   if (error == 0) error = StampOf(file_, now);
   if (error != 0) return PutBack(FileOutcome::Restored, error, false);
   error = file_.Close();
@@ -102,12 +158,29 @@ RewriteResult FileWriterSink::Complete() {
 // file's. With keepLength the length stays, since another program's bytes
 // may lie beyond.
 RewriteResult FileWriterSink::PutBack(FileOutcome failure, SystemError error, bool keepLength) {
-  SystemError putBack = WriteFully(file_, 0, target_->original);
-  if (putBack == 0 && !keepLength) putBack = SetFileLength(file_, target_->original.size());
+  SystemError putBack = WriteOriginalOverStart();
+  if (putBack == 0 && !keepLength) putBack = SetFileLength(file_, OriginalSize());
   if (putBack == 0) putBack = file_.Close();
   file_.Close();
   if (putBack != 0) return {FileOutcome::Damaged, error != 0 ? error : putBack};
   return {failure, error};
+}
+
+SystemError FileWriterSink::WriteOriginalOverStart() {
+  if (target_->streamed == nullptr) return WriteFully(file_, 0, target_->original);
+  uint64_t at = 0;
+  SystemError written = 0;
+  bool whole = true;
+  const SystemError read = ReadPieces(
+      source_, 0, OriginalSize(), piece_,
+      [&](std::span<const char> piece) {
+        if (written == 0) written = WriteFully(file_, at, piece);
+        at += piece.size();
+      },
+      whole);
+  if (read != 0) return read;
+  if (written != 0) return written;
+  return whole ? 0 : EndOfFileError();
 }
 
 // A close that fails may have lost written bytes: the file is opened once

@@ -1,11 +1,13 @@
 #include "engine/job.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/block_matcher.h"
 #include "engine/careful_rewrite.h"
 #include "engine/edit_scan.h"
 #include "engine/pattern_scan.h"
+#include "engine/stream_scan.h"
 #include "fs/native_file.h"
 #include "runtime/allocation_limit.h"
 
@@ -37,21 +39,49 @@ RewriteResult ReadWhole(const NativeFile& file, uint64_t listedSize, FileBuffer&
   return {FileOutcome::Unchanged, 0};
 }
 
-// Opens the listed file, checks that it is still the one the walk listed and
-// reads it whole.
-RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& stamp,
-                         FileBuffer& buffer) {
-  NativeFile in;
+// Opens the listed file and checks that it is still the one the walk listed.
+RewriteResult OpenListed(const ListedFile& file, bool followLinks, NativeFile& in,
+                         FileStamp& stamp) {
   SystemError error = OpenFileIn(*file.folder, file.name, FileAccess::Read, followLinks, in);
   if (error != 0) return {FileOutcome::NotOpened, error};
   error = StampOf(in, stamp);
   if (error != 0) return {FileOutcome::NotRead, error};
   if (!(stamp.identity == file.stamp.identity)) return {FileOutcome::ChangedByOther, 0};
+  return {FileOutcome::Unchanged, 0};
+}
+
+// Opens the listed file, checks that it is still the one the walk listed and
+// reads it whole.
+RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& stamp,
+                         FileBuffer& buffer) {
+  NativeFile in;
+  const RewriteResult opened = OpenListed(file, followLinks, in, stamp);
+  if (opened.outcome != FileOutcome::Unchanged) return opened;
   const RewriteResult read = ReadWhole(in, stamp.size, buffer);
   if (read.outcome != FileOutcome::Unchanged) return read;
-  error = in.Close();
+  const SystemError error = in.Close();
   if (error != 0) return {FileOutcome::NotRead, error};
   return read;
+}
+
+// Counting is all the first pass of a streamed file does.
+void CountOnly(void*, uint64_t) {}
+
+// The second pass hands each occurrence to the sink as an edit.
+struct EditHandover {
+  RewriteSink& sink;
+  const ReplaceTask& task;
+};
+
+void HandEdit(void* context, uint64_t position) {
+  const EditHandover& handover = *static_cast<const EditHandover*>(context);
+  handover.sink.Edit({position, handover.task.find.size(), handover.task.replace});
+}
+
+// A stream read short or failed: the file's size changed, or a read failed.
+RewriteResult StreamProblem(const StreamScanResult& scan) {
+  if (scan.error != 0) return {FileOutcome::NotRead, scan.error};
+  return {FileOutcome::SizeChanged, 0};
 }
 
 bool HoldsNul(std::span<const char> content) {
@@ -93,11 +123,23 @@ const char* OutcomeWords(FileOutcome outcome) {
       return "binary file, left alone";
     case FileOutcome::PatternStopped:
       return "left alone";
+    case FileOutcome::NotCopied:
+      return "its original cannot be copied aside before it is rewritten; left alone";
   }
   return "failed";
 }
 
 }  // namespace
+
+uint64_t WholeFileLimit(uint32_t jobs) {
+  const uint64_t share = kWholeFilesBudget / std::max<uint32_t>(jobs, 1);
+  return std::clamp<uint64_t>(share, uint64_t{64} << 10, uint64_t{16} << 20);
+}
+
+size_t WriteBufferSize(uint32_t jobs) {
+  const uint64_t share = kWriteBuffersBudget / std::max<uint32_t>(jobs, 1);
+  return static_cast<size_t>(std::clamp<uint64_t>(share, uint64_t{64} << 10, kWriteBuffer));
+}
 
 TreeWalkOptions WalkOptions(const JobOptions& options) {
   TreeWalkOptions walk;
@@ -128,9 +170,11 @@ ReplaceJob::ReplaceJob(JobOptions options, JobEventHandler onEvent)
     : options_(std::move(options)), onEvent_(std::move(onEvent)) {
   task_ = {options_.find, options_.replace, static_cast<uint8_t>(options_.caseSensitive ? 1 : 0),
            static_cast<uint8_t>(options_.dryRun ? 1 : 0)};
-  makeSink_ = [dryRun = options_.dryRun]() -> std::unique_ptr<RewriteSink> {
+  wholeFileLimit_ = WholeFileLimit(options_.jobs);
+  WriterSettings writer{false, WriteBufferSize(options_.jobs), options_.copyNotes};
+  makeSink_ = [dryRun = options_.dryRun, writer]() -> std::unique_ptr<RewriteSink> {
     if (dryRun) return std::make_unique<CountingSink>();
-    return std::make_unique<FileWriterSink>();
+    return std::make_unique<FileWriterSink>(writer);
   };
 }
 
@@ -227,7 +271,7 @@ void ReplaceJob::WorkerLoop() {
 
 // Big files wait for each other, so that at most one of them is in memory.
 void ReplaceJob::ProcessQueued(ListedFile& file, Worker& worker) {
-  const bool solo = file.stamp.size > kSoloFileSize;
+  const bool solo = TakesTurns(file);
   if (solo) {
     std::unique_lock guard(queueLock_);
     soloDone_.wait(guard, [this] { return !soloBusy_; });
@@ -243,11 +287,21 @@ void ReplaceJob::ProcessQueued(ListedFile& file, Worker& worker) {
   }
 }
 
+bool ReplaceJob::TakesTurns(const ListedFile& file) const {
+  return file.stamp.size > wholeFileLimit_;
+}
+
+// Whole words need the bytes around each occurrence, which a window cut
+// between two reads may not hold: such a job holds its files whole.
+bool ReplaceJob::Streams(const ListedFile& file) const {
+  return !options_.pattern && !options_.wholeWords && file.stamp.size > options_.streamAbove;
+}
+
 // Big files take turns with one buffer, so that memory stays under the
-// largest file plus kSoloFileSize per job; each job keeps its own buffer for
-// the others.
+// largest file held whole plus WholeFileLimit per job; each job keeps its
+// own buffer for the others.
 FileBuffer& ReplaceJob::BufferFor(const ListedFile& file, Worker& worker) {
-  return file.stamp.size > kSoloFileSize ? soloBuffer_ : worker.buffer;
+  return TakesTurns(file) ? soloBuffer_ : worker.buffer;
 }
 
 void ReplaceJob::Process(const ListedFile& file, Worker& worker) {
@@ -261,6 +315,10 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   if (Stopped()) return;
   if (options_.onFileStart) options_.onFileStart(file);
   filesSearched_.fetch_add(1, std::memory_order_relaxed);
+  if (Streams(file)) {
+    ProcessStreamed(file, worker);
+    return;
+  }
   FileStamp stamp;
   FileBuffer& buffer = BufferFor(file, worker);
   RewriteResult read = ReadListed(file, options_.followLinks, stamp, buffer);
@@ -274,8 +332,8 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
     Record(file.path, FileOutcome::BinaryLeftAlone, 0, OutcomeWords(FileOutcome::BinaryLeftAlone));
     return;
   }
-  const RewriteTarget target{*file.folder,         file.name, file.path, stamp, content,
-                             options_.followLinks, file.order};
+  const RewriteTarget target{*file.folder,         file.name,  file.path, stamp, content,
+                             options_.followLinks, file.order, nullptr};
   std::string problem;
   const ScanResult scan = Scan(target, worker, problem);
   if (!problem.empty()) {
@@ -287,14 +345,60 @@ void ReplaceJob::ProcessOnce(const ListedFile& file, Worker& worker) {
   Record(file.path, outcome, scan.replacements, DescribeOutcome(outcome, scan.rewrite.error));
 }
 
+// Read twice, never held: first to count the occurrences (and find a NUL
+// byte) before anything is touched, then, once the sink has its copy of the
+// original, from that copy to hand the sink the edits. The replacements
+// counted are those the second pass handed over, which are what was written;
+// a second pass that cannot read the copy whole has the original put back.
+void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
+  NativeFile in;
+  FileStamp stamp;
+  const RewriteResult opened = OpenListed(file, options_.followLinks, in, stamp);
+  if (opened.outcome != FileOutcome::Unchanged) {
+    Record(file.path, opened.outcome, 0, DescribeOutcome(opened.outcome, opened.error));
+    return;
+  }
+  std::vector<char> window(StreamWindowSize(task_.find.size()));
+  OriginalSource source{&in, 0, false};
+  const StreamScanResult counted =
+      ScanStream(task_, SearchEnd(), source, stamp.size, window, CountOnly, nullptr);
+  bytesRead_.fetch_add(stamp.size, std::memory_order_relaxed);
+  if (counted.error != 0 || !counted.whole) {
+    const RewriteResult problem = StreamProblem(counted);
+    Record(file.path, problem.outcome, 0, DescribeOutcome(problem.outcome, problem.error));
+    return;
+  }
+  if (options_.binaryFiles == BinaryFiles::LeftAlone && counted.holdsNul) {
+    Record(file.path, FileOutcome::BinaryLeftAlone, 0, OutcomeWords(FileOutcome::BinaryLeftAlone));
+    return;
+  }
+  if (counted.found == 0) return;
+  const RewriteTarget target{*file.folder,         file.name,  file.path, stamp, {},
+                             options_.followLinks, file.order, &source};
+  RewriteSink& sink = *worker.sink;
+  sink.Begin(target);
+  EditHandover handover{sink, task_};
+  const StreamScanResult handed =
+      ScanStream(task_, SearchEnd(), source, stamp.size, window, HandEdit, &handover);
+  if (handed.error != 0 || !handed.whole) {
+    sink.Abandon(handed.error != 0 ? handed.error : EndOfFileError());
+  }
+  const RewriteResult result = sink.Finish();
+  const auto replacements = static_cast<uint32_t>(handed.found);
+  Record(file.path, result.outcome, replacements, DescribeOutcome(result.outcome, result.error));
+}
+
+TextEnd ReplaceJob::SearchEnd() const {
+  return options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
+}
+
 void ReplaceJob::PrepareWorker(Worker& worker) {
   worker.sink = makeSink_();
   if (options_.pattern) worker.patternScan = std::make_unique<PatternScan>(*options_.pattern);
 }
 
 ScanResult ReplaceJob::Scan(const RewriteTarget& target, Worker& worker, std::string& problem) {
-  const TextEnd end =
-      options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
+  const TextEnd end = SearchEnd();
   if (worker.patternScan) return worker.patternScan->Scan(target, *worker.sink, end, problem);
   return ScanIntoSink(task_, target, *worker.sink, end, options_.wholeWords);
 }

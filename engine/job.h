@@ -36,6 +36,18 @@ enum class BinaryFiles : uint8_t { UpToFirstNul, LeftAlone, Whole };
 struct PatternJob;
 class PatternScan;
 
+// Memory stays flat whatever the files and the number of parallel jobs:
+// each job holds whole only the files up to WholeFileLimit(jobs) and writes
+// through WriteBufferSize(jobs); larger files take turns, one at a time,
+// held whole up to streamAbove and streamed above it.
+inline constexpr uint64_t kStreamAbove = uint64_t{128} << 20;
+// What the parallel jobs' own buffers may hold together.
+inline constexpr uint64_t kWholeFilesBudget = uint64_t{48} << 20;
+inline constexpr uint64_t kWriteBuffersBudget = uint64_t{16} << 20;
+
+uint64_t WholeFileLimit(uint32_t jobs);
+size_t WriteBufferSize(uint32_t jobs);
+
 // Where a job's files come from instead of the walk (a list of names): it
 // hands each file to events as the walk would. Returns 0, or the error with
 // which the source itself could not be read.
@@ -57,6 +69,12 @@ struct JobOptions {
   std::shared_ptr<const PatternJob> pattern;
   FileSource source;  // null: the walk of root
   uint32_t jobs = 1;
+  // A literal job streams the files above this size rather than hold them
+  // whole; a pattern job, or a whole-word one, holds every file.
+  uint64_t streamAbove = kStreamAbove;
+  // Where the hidden copies of streamed files are noted while they live (see
+  // engine/hidden_copy.h); empty: nowhere.
+  std::string copyNotes;
   // Someone else's stop request (a signal handler's flag), read between files.
   const std::atomic<bool>* stopRequest = nullptr;
   // Told, with its place in the walk's order, of every file the walk
@@ -95,10 +113,6 @@ struct JobProgress {
 
 using SinkMaker = std::function<std::unique_ptr<RewriteSink>()>;
 
-// Files above this size are processed one at a time, so that memory stays
-// under the largest file plus this much per parallel job.
-inline constexpr uint64_t kSoloFileSize = 16u << 20;
-
 class ReplaceJob final : private TreeWalkEvents {
  public:
   ReplaceJob(JobOptions options, JobEventHandler onEvent);
@@ -133,9 +147,13 @@ class ReplaceJob final : private TreeWalkEvents {
   };
 
   void ProcessQueued(ListedFile& file, Worker& worker);
+  bool TakesTurns(const ListedFile& file) const;
+  bool Streams(const ListedFile& file) const;
   FileBuffer& BufferFor(const ListedFile& file, Worker& worker);
   void Process(const ListedFile& file, Worker& worker);
   void ProcessOnce(const ListedFile& file, Worker& worker);
+  void ProcessStreamed(const ListedFile& file, Worker& worker);
+  TextEnd SearchEnd() const;
   ScanResult Scan(const RewriteTarget& target, Worker& worker, std::string& problem);
   void PrepareWorker(Worker& worker);
   void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
@@ -158,8 +176,9 @@ class ReplaceJob final : private TreeWalkEvents {
   std::deque<ListedFile> queue_;
   bool walkDone_ = false;
   bool soloBusy_ = false;
-  Worker own_;             // the walk's thread's, with one job
-  FileBuffer soloBuffer_;  // for the files above kSoloFileSize, one at a time
+  uint64_t wholeFileLimit_;  // WholeFileLimit of the number of jobs
+  Worker own_;               // the walk's thread's, with one job
+  FileBuffer soloBuffer_;    // for the files that take turns and are held whole
   std::vector<std::thread> workers_;
 };
 

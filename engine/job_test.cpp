@@ -73,21 +73,34 @@ const ContentCase kContents[] = {
     {"a long replacement", Repeat("ab", 5000), "ab", std::string(2048, 'r')},
 };
 
+// Every file held whole, or every file streamed (from a hidden copy, since
+// no journal runs here): the same bytes and counts.
+const uint64_t kStreamRules[] = {kStreamAbove, 0};
+
 TEST(CarefulJob, WritesWhatTheReplacementMakesWithOneJobAndMany) {
-  for (const uint32_t jobs : {1u, 4u}) {
-    for (const ContentCase& c : kContents) {
-      TempTree tree;
-      tree.Write("a.txt", c.content);
-      tree.MakeFolder("sub");
-      tree.Write("sub/b.txt", c.content);
-      tree.Write("sub/none.txt", "nothing here");
-      uint32_t count = 0;
-      const std::string expected = ReferenceReplace(c.content, c.find, c.replace, count);
-      const JobResult result = ReplaceJob(Options(tree, c.find, c.replace, jobs), nullptr).Run();
-      EXPECT_EQ(tree.Read("a.txt"), expected) << c.what << " -j" << jobs;
-      EXPECT_EQ(tree.Read("sub/b.txt"), expected) << c.what << " -j" << jobs;
-      EXPECT_EQ(result.counters, (JobCounters{3, 2, 2 * count})) << c.what << " -j" << jobs;
-      EXPECT_EQ(result.problems, 0u) << c.what;
+  for (const uint64_t streamAbove : kStreamRules) {
+    for (const uint32_t jobs : {1u, 4u}) {
+      for (const ContentCase& c : kContents) {
+        TempTree tree;
+        tree.Write("a.txt", c.content);
+        tree.MakeFolder("sub");
+        tree.Write("sub/b.txt", c.content);
+        tree.Write("sub/none.txt", "nothing here");
+        uint32_t count = 0;
+        const std::string expected = ReferenceReplace(c.content, c.find, c.replace, count);
+        JobOptions options = Options(tree, c.find, c.replace, jobs);
+        options.streamAbove = streamAbove;
+        const JobResult result = ReplaceJob(options, nullptr).Run();
+        const std::string what =
+            c.what + " -j"s + std::to_string(jobs) + (streamAbove == 0 ? " streamed" : "");
+        EXPECT_EQ(tree.Read("a.txt"), expected) << what;
+        EXPECT_EQ(tree.Read("sub/b.txt"), expected) << what;
+        EXPECT_EQ(result.counters, (JobCounters{3, 2, 2 * count})) << what;
+        EXPECT_EQ(result.problems, 0u) << what;
+        // No hidden copy stays behind.
+        const auto entries = std::filesystem::directory_iterator(tree.Path("sub"));
+        EXPECT_EQ(std::distance(begin(entries), end(entries)), 2) << what;
+      }
     }
   }
 }
@@ -121,29 +134,33 @@ void SetSearch(Search search, JobOptions& options) {
 TEST(CarefulJob, TreatsFilesHoldingANulByteAsAsked) {
   for (const BinaryCase& c : kBinaryCases) {
     for (const Search search : {Search::Block, Search::WholeWord, Search::Pattern}) {
-      for (const uint32_t jobs : {1u, 4u}) {
-        for (const bool dryRun : {false, true}) {
-          TempTree tree;
-          tree.Write("binary.dat", "foo\0foo"s);
-          tree.Write("text.txt", "foo text");
-          JobOptions options = Options(tree, "foo", "bar", jobs);
-          options.binaryFiles = c.rule;
-          options.dryRun = dryRun;
-          SetSearch(search, options);
-          Recorded recorded;
-          const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
-          const std::string what = std::to_string(static_cast<int>(c.rule)) + " search " +
-                                   std::to_string(static_cast<int>(search)) + " -j" +
-                                   std::to_string(jobs) + (dryRun ? " dry" : "");
-          EXPECT_EQ(result.counters, c.counters) << what;
-          EXPECT_EQ(result.binaryLeftAlone, c.leftAlone) << what;
-          EXPECT_EQ(result.problems, 0u) << what;
-          EXPECT_EQ(tree.Read("binary.dat"), dryRun ? "foo\0foo"s : c.binaryAfter) << what;
-          EXPECT_EQ(tree.Read("text.txt"), dryRun ? "foo text" : "bar text") << what;
-          const bool named = std::count(recorded.outcomes.begin(), recorded.outcomes.end(),
-                                        FileOutcome::BinaryLeftAlone) == 1;
-          EXPECT_EQ(named, c.leftAlone == 1) << what;
-          EXPECT_FALSE(IsProblem(FileOutcome::BinaryLeftAlone));
+      for (const uint64_t streamAbove : kStreamRules) {
+        for (const uint32_t jobs : {1u, 4u}) {
+          for (const bool dryRun : {false, true}) {
+            TempTree tree;
+            tree.Write("binary.dat", "foo\0foo"s);
+            tree.Write("text.txt", "foo text");
+            JobOptions options = Options(tree, "foo", "bar", jobs);
+            options.binaryFiles = c.rule;
+            options.dryRun = dryRun;
+            options.streamAbove = streamAbove;
+            SetSearch(search, options);
+            Recorded recorded;
+            const JobResult result = ReplaceJob(options, RecordInto(recorded)).Run();
+            const std::string what = std::to_string(static_cast<int>(c.rule)) + " search " +
+                                     std::to_string(static_cast<int>(search)) + " -j" +
+                                     std::to_string(jobs) + (dryRun ? " dry" : "") +
+                                     (streamAbove == 0 ? " streamed" : "");
+            EXPECT_EQ(result.counters, c.counters) << what;
+            EXPECT_EQ(result.binaryLeftAlone, c.leftAlone) << what;
+            EXPECT_EQ(result.problems, 0u) << what;
+            EXPECT_EQ(tree.Read("binary.dat"), dryRun ? "foo\0foo"s : c.binaryAfter) << what;
+            EXPECT_EQ(tree.Read("text.txt"), dryRun ? "foo text" : "bar text") << what;
+            const bool named = std::count(recorded.outcomes.begin(), recorded.outcomes.end(),
+                                          FileOutcome::BinaryLeftAlone) == 1;
+            EXPECT_EQ(named, c.leftAlone == 1) << what;
+            EXPECT_FALSE(IsProblem(FileOutcome::BinaryLeftAlone));
+          }
         }
       }
     }

@@ -175,7 +175,8 @@ TEST(PatternModel, SimplePatternsOnRandomTextMatchAsTheModelSays) {
     PatternScan scan(*job);
     for (int each = 0; each < 10; ++each) {
       const std::string text = RandomText(random);
-      const RewriteTarget target{nowhere, name, name, {}, {text.data(), text.size()}, false, 0};
+      const RewriteTarget target{nowhere, name, name,   {}, {text.data(), text.size()},
+                                 false,   0,    nullptr};
       ApplyingSink sink;
       const ScanResult result = scan.Scan(target, sink, TextEnd::FirstNul, problem);
       ASSERT_EQ(problem, "");

@@ -37,6 +37,7 @@ class PreviewSink final : public RewriteSink {
   uint64_t order_ = 0;
   std::string path_;
   bool binary_ = false;
+  bool streamed_ = false;
   uint32_t edits_ = 0;
   std::string part_;
   std::optional<UnifiedDiff> diff_;

@@ -52,6 +52,7 @@ enum class FileOutcome : uint8_t {
   NotJournaled,         // its original could not be recorded for undo: left alone
   BinaryLeftAlone,      // holds a NUL byte, and the job leaves such files alone
   PatternStopped,       // a pattern's match hit a limit or failed: left alone
+  NotCopied,            // too large to hold, and no copy of its original could be made
 };
 
 struct FileResult {

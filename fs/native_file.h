@@ -65,3 +65,17 @@ SystemError SyncFile(const NativeFile& file);
 
 // Sets the file's modification time (in FileStamp's units).
 SystemError SetModifiedTime(const NativeFile& file, int64_t modified);
+
+// Creates name inside folder for reading and writing, never an existing
+// entry or through a link: on POSIX only its owner may read or write it, on
+// Windows it carries the hidden attribute.
+SystemError CreateHiddenFileIn(const NativeFolder& folder, const std::string& name,
+                               NativeFile& file);
+
+// Removes the entry name of folder.
+SystemError RemoveFileIn(const NativeFolder& folder, const std::string& name);
+
+// Sets aside room on the disk for the file's first length bytes, so that
+// writing them later cannot run out of space; where the file system cannot
+// set room aside, nothing is done and writing the bytes is the check.
+SystemError ReserveFileSpace(const NativeFile& file, uint64_t length);

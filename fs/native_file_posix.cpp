@@ -116,3 +116,24 @@ SystemError SetModifiedTime(const NativeFile& file, int64_t modified) {
   }
   return futimens(Descriptor(file), times) == 0 ? 0 : LastError();
 }
+
+SystemError CreateHiddenFileIn(const NativeFolder& folder, const std::string& name,
+                               NativeFile& file) {
+  const int flags = O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+  const int descriptor = openat(folder.Descriptor(), name.c_str(), flags, 0600);
+  if (descriptor < 0) return LastError();
+  file.Adopt(descriptor);
+  return 0;
+}
+
+SystemError RemoveFileIn(const NativeFolder& folder, const std::string& name) {
+  return unlinkat(folder.Descriptor(), name.c_str(), 0) == 0 ? 0 : LastError();
+}
+
+// posix_fallocate answers with the error itself rather than through errno.
+SystemError ReserveFileSpace(const NativeFile& file, uint64_t length) {
+  if (length == 0) return 0;
+  const int error = posix_fallocate(Descriptor(file), 0, static_cast<off_t>(length));
+  if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) return 0;
+  return static_cast<SystemError>(error);
+}

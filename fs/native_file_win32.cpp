@@ -127,3 +127,38 @@ SystemError SetModifiedTime(const NativeFile& file, int64_t modified) {
   time.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(modified) >> 32);
   return SetFileTime(Win32Handle(file), nullptr, nullptr, &time) ? 0 : GetLastError();
 }
+
+// Shared for reading only, as a file being rewritten is.
+SystemError CreateHiddenFileIn(const NativeFolder& folder, const std::string& name,
+                               NativeFile& file) {
+  const std::wstring path = LongPathForm(folder.FullPath() + name);
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  file.Adopt(reinterpret_cast<FileHandle>(handle));
+  return 0;
+}
+
+SystemError RemoveFileIn(const NativeFolder& folder, const std::string& name) {
+  const std::wstring path = LongPathForm(folder.FullPath() + name);
+  return DeleteFileW(path.c_str()) ? 0 : GetLastError();
+}
+
+// The allocation size sets clusters aside without moving the end of the
+// file; a file system that keeps no such size says so, and writing is the
+// check there.
+SystemError ReserveFileSpace(const NativeFile& file, uint64_t length) {
+  if (length == 0) return 0;
+  FILE_ALLOCATION_INFO allocation;
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(Win32Handle(file), FileAllocationInfo, &allocation,
+                                 sizeof allocation)) {
+    return 0;
+  }
+  const DWORD error = GetLastError();
+  const bool unsupported = error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
+                           error == ERROR_CALL_NOT_IMPLEMENTED || error == ERROR_INVALID_PARAMETER;
+  return unsupported ? 0 : error;
+}

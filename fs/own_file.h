@@ -4,6 +4,7 @@
 // still running.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fs/native_file.h"
@@ -22,3 +23,7 @@ SystemError RemoveOwnFile(const std::string& path);
 // another open file holds it. The lock lasts until the file is closed and
 // never keeps others from reading the file.
 SystemError TryLockFile(const NativeFile& file, bool& locked);
+
+// This process's number among those running, for names of the program's
+// own files that no other running instance picks.
+uint64_t CurrentProcessId();

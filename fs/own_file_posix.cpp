@@ -49,3 +49,7 @@ SystemError TryLockFile(const NativeFile& file, bool& locked) {
     if (errno != EINTR) return LastError();
   }
 }
+
+uint64_t CurrentProcessId() {
+  return static_cast<uint64_t>(getpid());
+}

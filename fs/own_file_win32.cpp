@@ -49,3 +49,7 @@ SystemError TryLockFile(const NativeFile& file, bool& locked) {
   locked = false;
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? 0 : error;
 }
+
+uint64_t CurrentProcessId() {
+  return GetCurrentProcessId();
+}

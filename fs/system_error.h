@@ -12,3 +12,7 @@ using SystemError = uint32_t;
 // The system's description of error, without a trailing line break or full
 // stop: "Permission denied", "Access is denied".
 std::string DescribeSystemError(SystemError error);
+
+// The error for a file found shorter than it must be (a copy cut short):
+// EIO on POSIX, ERROR_HANDLE_EOF on Windows.
+SystemError EndOfFileError();

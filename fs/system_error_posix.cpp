@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 
 #include "fs/system_error.h"
@@ -6,4 +7,8 @@ std::string DescribeSystemError(SystemError error) {
   char buffer[256];
   // The GNU strerror_r may return a static text instead of filling buffer.
   return strerror_r(static_cast<int>(error), buffer, sizeof buffer);
+}
+
+SystemError EndOfFileError() {
+  return EIO;
 }

@@ -14,3 +14,7 @@ std::string DescribeSystemError(SystemError error) {
   if (length == 0) return "error " + std::to_string(error);
   return std::string(buffer, length);
 }
+
+SystemError EndOfFileError() {
+  return ERROR_HANDLE_EOF;
+}

@@ -29,9 +29,11 @@ std::unique_ptr<JournalWriter> StartJobJournal(const JournalPlace& place,
 SinkMaker JournalSinks(JournalWriter& journal, const JournalPlace& place, const JobOptions& options,
                        NotUndoableHandler notUndoable) {
   const size_t rootLength = PathsRoot(options.root).size();
-  const bool durable = place.durable;
-  return [&journal, durable, rootLength, notUndoable = std::move(notUndoable)] {
-    return std::make_unique<JournalSink>(journal, std::make_unique<FileWriterSink>(durable),
+  // A streamed file too large for the journal gets a hidden copy, noted in
+  // the journal's folder.
+  const WriterSettings writer{place.durable, WriteBufferSize(options.jobs), place.folder};
+  return [&journal, writer, rootLength, notUndoable = std::move(notUndoable)] {
+    return std::make_unique<JournalSink>(journal, std::make_unique<FileWriterSink>(writer),
                                          rootLength, notUndoable);
   };
 }

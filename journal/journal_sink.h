@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/rewrite_sink.h"
 #include "journal/content_hash.h"
@@ -23,8 +24,12 @@ class JournalSink final : public RewriteSink {
   void Begin(const RewriteTarget& target) override;
   void Edit(const FileEdit& edit) override;
   RewriteResult Finish() override;
+  void Abandon(SystemError error) override;
 
  private:
+  void RecordStreamed(const RewriteTarget& target, std::string_view path, bool& kept);
+  void HashOriginal(uint64_t from, uint64_t to);
+
   JournalWriter& journal_;
   std::unique_ptr<RewriteSink> writer_;
   size_t rootLength_;
@@ -34,4 +39,6 @@ class JournalSink final : public RewriteSink {
   uint64_t copied_ = 0;
   uint32_t sequence_ = 0;
   SystemError journalError_ = 0;
+  bool changed_ = false;     // a streamed file changed while it was recorded
+  std::vector<char> piece_;  // for hashing a streamed file's new content
 };

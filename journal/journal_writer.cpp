@@ -1,6 +1,8 @@
 #include "journal/journal_writer.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "fs/own_file.h"
 #include "journal/content_hash.h"
@@ -11,6 +13,8 @@ namespace {
 
 // Two processes may pick the same next number; the loser takes the next.
 constexpr int kCreateAttempts = 64;
+// The piece in which a large original goes from its file to the journal.
+constexpr size_t kCopyPiece = size_t{1} << 20;
 
 bool AlreadyExists(const std::string& path) {
   NativeFile probe;
@@ -52,6 +56,47 @@ SystemError JournalWriter::Intent(std::string_view path, const FileStamp& before
   const SystemError appended = AppendIntent(intent, kept ? original : std::span<const char>());
   if (appended == 0) sequence = nextSequence_++;
   return appended;
+}
+
+SystemError JournalWriter::IntentStreamed(std::string_view path, const FileStamp& before,
+                                          const NativeFile& source, uint64_t size,
+                                          uint32_t& sequence, bool& kept, uint64_t& at,
+                                          bool& whole) {
+  std::lock_guard guard(lock_);
+  whole = true;
+  SystemError error = OpenLocked();
+  if (error != 0) return error;
+  JournalIntent intent{nextSequence_, std::string(path), before, true};
+  const std::string fields = EncodeIntentFields(intent);
+  kept = end_ + kRecordHead + fields.size() + size + kRecordTail <= place_.limit;
+  if (!kept) {
+    intent.kept = false;
+    error = AppendIntent(intent, {});
+  } else {
+    error = AppendIntentFrom(intent, source, size, at, whole);
+  }
+  if (error == 0 && whole) sequence = nextSequence_++;
+  return error;
+}
+
+SystemError JournalWriter::IntentForStreamed(uint32_t sequence, std::string_view path,
+                                             const FileStamp& before, const NativeFile& source,
+                                             uint64_t size, uint64_t& at, bool& whole) {
+  std::lock_guard guard(lock_);
+  whole = true;
+  const SystemError error = OpenLocked();
+  if (error != 0) return error;
+  return AppendIntentFrom({sequence, std::string(path), before, true}, source, size, at, whole);
+}
+
+SystemError JournalWriter::AppendIntentFrom(const JournalIntent& intent, const NativeFile& source,
+                                            uint64_t size, uint64_t& at, bool& whole) {
+  const std::string fields = EncodeIntentFields(intent);
+  at = end_ + kRecordHead + fields.size();
+  SystemError error = AppendFrom(RecordKind::Intent, fields, source, size, whole);
+  if (error == 0 && whole && place_.durable) error = SyncFile(file_);
+  if (error == 0 && whole) ++written_;
+  return error;
 }
 
 SystemError JournalWriter::IntentFor(uint32_t sequence, std::string_view path,
@@ -165,20 +210,56 @@ SystemError JournalWriter::Append(RecordKind kind, std::string_view fields,
   hash.Add(head);
   hash.Add(fields);
   hash.Add(bytes);
-  std::string tail = RecordTail(payloadSize, 0);
-  hash.Add({tail.data(), 8});
-  tail = RecordTail(payloadSize, hash.Value());
   std::string front = head;
   front.append(fields);
   SystemError error = WriteFully(file_, end_, front);
   if (error == 0) error = WriteFully(file_, end_ + front.size(), bytes);
-  if (error == 0) error = WriteFully(file_, end_ + front.size() + bytes.size(), tail);
+  if (error == 0) return AppendTail(payloadSize, hash, end_ + front.size() + bytes.size());
+  // A record cut short must not stay last: readers look for the last
+  // record from the end. Cutting it also frees what it took of a full disk.
+  SetFileLength(file_, end_);
+  return error;
+}
+
+// The bytes of a file too large to hold go from source to the record one
+// piece at a time; a source that ends early leaves no record.
+SystemError JournalWriter::AppendFrom(RecordKind kind, std::string_view fields,
+                                      const NativeFile& source, uint64_t size, bool& whole) {
+  const uint64_t payloadSize = fields.size() + size;
+  std::string front = RecordHead(kind, payloadSize);
+  ContentHash hash;
+  hash.Add(front);
+  hash.Add(fields);
+  front.append(fields);
+  SystemError error = WriteFully(file_, end_, front);
+  uint64_t at = end_ + front.size();
+  std::vector<char> piece(kCopyPiece);
+  whole = true;
+  for (uint64_t done = 0; error == 0 && done < size;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - done));
+    size_t got = 0;
+    error = ReadFully(source, done, {piece.data(), want}, got);
+    if (error == 0 && got != want) whole = false;
+    if (error != 0 || !whole) break;
+    hash.Add({piece.data(), got});
+    error = WriteFully(file_, at, {piece.data(), got});
+    done += got;
+    at += got;
+  }
+  if (error == 0 && whole) return AppendTail(payloadSize, hash, at);
+  SetFileLength(file_, end_);
+  return error;
+}
+
+SystemError JournalWriter::AppendTail(uint64_t payloadSize, ContentHash& hash, uint64_t tailAt) {
+  std::string tail = RecordTail(payloadSize, 0);
+  hash.Add({tail.data(), 8});
+  tail = RecordTail(payloadSize, hash.Value());
+  const SystemError error = WriteFully(file_, tailAt, tail);
   if (error != 0) {
-    // A record cut short must not stay last: readers look for the last
-    // record from the end. Cutting it also frees what it took of a full disk.
     SetFileLength(file_, end_);
     return error;
   }
-  end_ += front.size() + bytes.size() + tail.size();
+  end_ = tailAt + tail.size();
   return 0;
 }

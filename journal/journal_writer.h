@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "fs/native_file.h"
+#include "journal/content_hash.h"
 #include "journal/journal_format.h"
 
 struct JournalPlace {
@@ -34,9 +35,19 @@ class JournalWriter {
   // returns 0.
   SystemError Intent(std::string_view path, const FileStamp& before, std::span<const char> original,
                      uint32_t& sequence, bool& kept);
+  // The same for a file too large to hold: its original, size bytes, is
+  // copied into the record from source piece by piece, hashed as it goes.
+  // When it is kept, at tells where it lies in File(); whole is false (and
+  // nothing is recorded) when source ended early.
+  SystemError IntentStreamed(std::string_view path, const FileStamp& before,
+                             const NativeFile& source, uint64_t size, uint32_t& sequence,
+                             bool& kept, uint64_t& at, bool& whole);
   // The same for an undo, under the sequence the file has in the job.
   SystemError IntentFor(uint32_t sequence, std::string_view path, const FileStamp& before,
                         std::span<const char> original);
+  // And for an undo of a file too large to hold, as IntentStreamed.
+  SystemError IntentForStreamed(uint32_t sequence, std::string_view path, const FileStamp& before,
+                                const NativeFile& source, uint64_t size, uint64_t& at, bool& whole);
   SystemError Commit(uint32_t sequence, const FileStamp& after, uint64_t contentHash);
   SystemError Untouched(uint32_t sequence);
   // The last record; a job's journal in which no file was written is removed.
@@ -44,6 +55,9 @@ class JournalWriter {
 
   // The job's number once its journal exists, else 0.
   uint64_t Number() const { return begin_.number; }
+  // The journal file, for reading back the originals it holds while the
+  // job runs (records are never rewritten once appended).
+  const NativeFile& File() const { return file_; }
 
  private:
   JournalWriter(JournalPlace place, JournalBegin begin, std::string fixedPath);
@@ -53,6 +67,11 @@ class JournalWriter {
   SystemError StartFile();
   SystemError AppendIntent(const JournalIntent& intent, std::span<const char> original);
   SystemError Append(RecordKind kind, std::string_view fields, std::span<const char> bytes);
+  SystemError AppendIntentFrom(const JournalIntent& intent, const NativeFile& source, uint64_t size,
+                               uint64_t& at, bool& whole);
+  SystemError AppendFrom(RecordKind kind, std::string_view fields, const NativeFile& source,
+                         uint64_t size, bool& whole);
+  SystemError AppendTail(uint64_t payloadSize, ContentHash& hash, uint64_t tailAt);
 
   std::mutex lock_;
   JournalPlace place_;

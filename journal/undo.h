@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/job.h"
 #include "journal/journal_writer.h"
 
 struct UndoEvent {
@@ -39,5 +40,7 @@ struct UndoResult {
   uint32_t leftAlone = 0;
 };
 
+// Files above streamAbove (before the job or now) are compared and put back
+// in pieces, never held whole.
 UndoResult UndoJob(const JournalPlace& place, uint64_t number, const UndoEventHandler& onEvent,
-                   const std::atomic<bool>* stopRequest);
+                   const std::atomic<bool>* stopRequest, uint64_t streamAbove = kStreamAbove);
