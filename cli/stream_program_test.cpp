@@ -60,6 +60,7 @@ const std::vector<StreamCase>& StreamCases() {
       {"the same length", Content("foo", "fofoo"), "foo", "bar", {}},
       {"to nothing, a block of lines", Content("ab\ncd\n", "ab\ncd\nab\n"), "ab\ncd\n", "", {}},
       {"case-insensitive", Content("FoO", "fOo FOO foo "), "foo", "Quill", {"-i"}},
+      {"whole words", Content("foo", "foo xfoo foo_ foo.foo "), "foo", "bar", {"-w"}},
       {"a NUL byte, left alone",
        Content("foo", "foo") + std::string(1, '\0') + "foo",
        "foo",

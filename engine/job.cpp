@@ -294,7 +294,7 @@ bool ReplaceJob::TakesTurns(const ListedFile& file) const {
 // Whole words need the bytes around each occurrence, which a window cut
 // between two reads may not hold: such a job holds its files whole.
 bool ReplaceJob::Streams(const ListedFile& file) const {
-  return !options_.pattern && !options_.wholeWords && file.stamp.size > options_.streamAbove;
+  return !options_.pattern && file.stamp.size > options_.streamAbove;
 }
 
 // Big files take turns with one buffer, so that memory stays under the
@@ -360,8 +360,8 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   }
   std::vector<char> window(StreamWindowSize(task_.find.size()));
   OriginalSource source{&in, 0, false};
-  const StreamScanResult counted =
-      ScanStream(task_, SearchEnd(), source, stamp.size, window, CountOnly, nullptr);
+  const StreamScanResult counted = ScanStream(task_, SearchEnd(), options_.wholeWords, source,
+                                              stamp.size, window, CountOnly, nullptr);
   bytesRead_.fetch_add(stamp.size, std::memory_order_relaxed);
   if (counted.error != 0 || !counted.whole) {
     const RewriteResult problem = StreamProblem(counted);
@@ -378,8 +378,8 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   RewriteSink& sink = *worker.sink;
   sink.Begin(target);
   EditHandover handover{sink, task_};
-  const StreamScanResult handed =
-      ScanStream(task_, SearchEnd(), source, stamp.size, window, HandEdit, &handover);
+  const StreamScanResult handed = ScanStream(task_, SearchEnd(), options_.wholeWords, source,
+                                             stamp.size, window, HandEdit, &handover);
   if (handed.error != 0 || !handed.whole) {
     sink.Abandon(handed.error != 0 ? handed.error : EndOfFileError());
   }

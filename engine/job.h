@@ -70,7 +70,7 @@ struct JobOptions {
   FileSource source;  // null: the walk of root
   uint32_t jobs = 1;
   // A literal job streams the files above this size rather than hold them
-  // whole; a pattern job, or a whole-word one, holds every file.
+  // whole (whole words too); a pattern job holds every file.
   uint64_t streamAbove = kStreamAbove;
   // Where the hidden copies of streamed files are noted while they live (see
   // engine/hidden_copy.h); empty: nowhere.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/whole_words.h"
 #include "fs/native_file.h"
 
 namespace {
@@ -31,14 +32,17 @@ void VisitInWindow(void* context, uint32_t position) {
 // after the last occurrence that could still begin one, at most the block's
 // length less one, stay at its front for the next read. Every occurrence
 // found in a window lies wholly in it, so it is one the whole-content search
-// would find.
-StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, const OriginalSource& source,
-                            uint64_t size, std::span<char> window, StreamVisitor visit,
-                            void* context) {
+// would find. A whole word must also see the bytes on either side of it:
+// the byte before the window is kept aside, and one more byte stays in the
+// window, so that an occurrence at its very end, not yet decided, comes again.
+StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, bool wholeWords,
+                            const OriginalSource& source, uint64_t size, std::span<char> window,
+                            StreamVisitor visit, void* context) {
   StreamScanResult result;
   const std::span<const char> find{task.find.data(), task.find.size()};
   const bool folded = task.casesensitive == 0;
-  const size_t keepAtMost = find.empty() ? 0 : find.size() - 1;
+  const size_t keepAtMost = find.empty() ? 0 : find.size() - (wholeWords ? 0 : 1);
+  std::optional<char> before;
   WindowVisit state{visit, context, 0, find.size(), 0, 0};
   size_t held = 0;
   for (uint64_t readAt = 0; readAt < size;) {
@@ -56,9 +60,15 @@ StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, const Original
     held += got;
     readAt += got;
     state.lastEnd = 0;
-    FindEveryBlock(folded, find, window.first(held), VisitInWindow, &state, end);
+    if (wholeWords) {
+      FindWholeWordsInWindow(folded, find, window.first(held), before, readAt == size,
+                             VisitInWindow, &state, end);
+    } else {
+      FindEveryBlock(folded, find, window.first(held), VisitInWindow, &state, end);
+    }
     if (nulHere && end == TextEnd::FirstNul) break;
     const size_t resume = std::max(state.lastEnd, held - std::min(held, keepAtMost));
+    if (resume > 0) before = window[resume - 1];
     std::memmove(window.data(), window.data() + resume, held - resume);
     held -= resume;
     state.windowStart += resume;

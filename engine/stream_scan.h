@@ -22,12 +22,13 @@ struct StreamScanResult {
 };
 
 // Reads size bytes of source through window, which must hold the find block
-// and at least one more byte (StreamWindowSize). With TextEnd::FirstNul the
+// and at least one more byte (StreamWindowSize). With wholeWords, only the
+// occurrences that are whole words (FindEveryWholeWord). With TextEnd::FirstNul the
 // scan ends at the first NUL byte, since nothing after it is searched. The
 // upper-case table must be built before a folded scan.
-StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, const OriginalSource& source,
-                            uint64_t size, std::span<char> window, StreamVisitor visit,
-                            void* context);
+StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, bool wholeWords,
+                            const OriginalSource& source, uint64_t size, std::span<char> window,
+                            StreamVisitor visit, void* context);
 
 // A window for find blocks of findSize bytes.
 inline size_t StreamWindowSize(size_t findSize) {

@@ -1,6 +1,7 @@
 // The streamed scan against the whole-content search: the same occurrences
 // at the same positions, whatever the window, for occurrences that straddle
-// two reads, at the first and last byte, folded, and around NUL bytes.
+// two reads, at the first and last byte, folded, around NUL bytes, and
+// whole words, whose boundaries may lie on either side of a read.
 #include "engine/stream_scan.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/whole_words.h"
 #include "fs/native_file.h"
 #include "fs/native_folder.h"
 #include "fs/temp_tree_test_support.h"
@@ -20,6 +22,7 @@ struct ScanCase {
   std::string find;
   bool folded;
   TextEnd end;
+  bool wholeWords = false;
 };
 
 std::string Repeated(const std::string& piece, int times) {
@@ -43,6 +46,14 @@ const std::vector<ScanCase>& Cases() {
       {"searched past NUL bytes", Repeated(std::string("fo\0o foo", 8), 9) + "foo", "foo", false,
        TextEnd::BufferEnd},
       {"nothing to find", Repeated("bar ", 40), "foo", false, TextEnd::FirstNul},
+      {"whole words", "foo foofoo foo_ (foo) foo" + Repeated(" xfoo foo", 9), "foo", false,
+       TextEnd::FirstNul, true},
+      {"whole words that overlap what is no word", "xab ab ab" + Repeated(" ab abab ab", 7),
+       "ab ab", false, TextEnd::FirstNul, true},
+      {"whole words, folded, up to the first NUL", Repeated("Foo fOOd ", 9) + '\0' + "foo", "foo",
+       true, TextEnd::FirstNul, true},
+      {"whole words past NUL bytes", Repeated(std::string("foo\0foo xfoo\0", 14), 5) + "foo", "foo",
+       false, TextEnd::BufferEnd, true},
   };
   return cases;
 }
@@ -59,8 +70,9 @@ void Ignore(void*, uint64_t) {}
 
 std::vector<uint64_t> Whole(const ScanCase& c) {
   std::vector<uint64_t> positions;
-  FindEveryBlock(c.folded, {c.find.data(), c.find.size()}, {c.text.data(), c.text.size()}, Collect,
-                 &positions, c.end);
+  const auto find = c.wholeWords ? FindEveryWholeWord : FindEveryBlock;
+  find(c.folded, {c.find.data(), c.find.size()}, {c.text.data(), c.text.size()}, Collect,
+       &positions, c.end);
   return positions;
 }
 
@@ -79,8 +91,8 @@ TEST(StreamScan, FindsWhatTheWholeContentSearchFindsWhateverTheWindow) {
     for (size_t extra = 1; extra <= c.text.size() + 1; ++extra) {
       std::vector<char> window(c.find.size() + extra);
       std::vector<uint64_t> positions;
-      const StreamScanResult result =
-          ScanStream(task, c.end, {&file, 0, false}, c.text.size(), window, CollectAt, &positions);
+      const StreamScanResult result = ScanStream(task, c.end, c.wholeWords, {&file, 0, false},
+                                                 c.text.size(), window, CollectAt, &positions);
       EXPECT_EQ(result.error, 0u) << c.what;
       EXPECT_TRUE(result.whole) << c.what;
       EXPECT_EQ(positions, expected) << c.what << ", window " << window.size();
@@ -99,13 +111,15 @@ TEST(StreamScan, TellsOfANulByteAndOfASourceThatEndsEarly) {
   const ReplaceTask task{"bar", "", 1, 0};
   std::vector<char> window(16);
   StreamScanResult result =
-      ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 7, window, Ignore, nullptr);
+      ScanStream(task, TextEnd::BufferEnd, false, {&file, 0, false}, 7, window, Ignore, nullptr);
   EXPECT_TRUE(result.holdsNul);
   EXPECT_EQ(result.found, 1u);
-  result = ScanStream(task, TextEnd::FirstNul, {&file, 0, false}, 7, window, Ignore, nullptr);
+  result =
+      ScanStream(task, TextEnd::FirstNul, false, {&file, 0, false}, 7, window, Ignore, nullptr);
   EXPECT_TRUE(result.holdsNul);
   EXPECT_EQ(result.found, 0u);
-  result = ScanStream(task, TextEnd::BufferEnd, {&file, 0, false}, 9, window, Ignore, nullptr);
+  result =
+      ScanStream(task, TextEnd::BufferEnd, false, {&file, 0, false}, 9, window, Ignore, nullptr);
   EXPECT_FALSE(result.whole);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/block_matcher.h"
@@ -20,3 +21,12 @@ bool IsWordByte(char c);
 uint32_t FindEveryWholeWord(bool folded, std::span<const char> pattern, std::span<const char> text,
                             OccurrenceVisitor visit, void* context,
                             TextEnd end = TextEnd::FirstNul);
+
+// The same over one window of a longer text read piece by piece: before is
+// the byte before the window (none at the text's start), and last says that
+// the text ends with the window. Unless it does, an occurrence that ends at
+// the window's end is not decided (the byte after it is unread): the search
+// stops before it, and the next window must begin at or before it.
+uint32_t FindWholeWordsInWindow(bool folded, std::span<const char> pattern,
+                                std::span<const char> window, std::optional<char> before, bool last,
+                                OccurrenceVisitor visit, void* context, TextEnd end);
