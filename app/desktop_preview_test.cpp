@@ -9,6 +9,7 @@
 #include "app/diff_lines.h"
 #include "app/file_diff.h"
 #include "app/patch_task.h"
+#include "engine/pattern_job.h"
 
 namespace {
 
@@ -58,6 +59,35 @@ TEST(DesktopPreview, ListsTheFilesWritesNothingAndSavesTheirPatch) {
   EXPECT_EQ(save.Report(), "The patch of 2 files was saved to " + target + ".");
   EXPECT_EQ(tree.Read("../saved.diff"), whole);
   EXPECT_EQ(tree.Snapshot(), before);
+}
+
+// A file's diff is made by the job's own scan: a pattern job's by its
+// pattern, a file the job would stream by the stream (one line, as for the
+// command line), never by the find text read as a literal block.
+TEST(DesktopPreview, EachFilesDiffIsMadeAsTheJobSearches) {
+  DesktopTree tree;
+  WriteNotes(tree);
+  const std::shared_ptr<PreviewList> list = Preview(tree);
+  ASSERT_EQ(list->Size(), 2u);
+  JobOptions pattern = tree.Job("Mon(day)", "Fri$1");
+  std::string problem;
+  pattern.pattern = MakePatternJob(pattern.find, pattern.replace, PatternOptions{}, problem);
+  ASSERT_TRUE(pattern.pattern) << problem;
+  JobOptions streamed = tree.Job("Monday", "Friday");
+  streamed.streamAbove = 16;
+  for (size_t i = 0; i < list->Size(); ++i) {
+    const PreviewEntry entry = list->At(i);
+    const FileDiff literal = DiffOfPreviewed(tree.Job("Monday", "Friday"), entry);
+    const FileDiff patterned = DiffOfPreviewed(pattern, entry);
+    EXPECT_EQ(patterned.problem, "");
+    EXPECT_EQ(patterned.part, literal.part);
+    const FileDiff large = DiffOfPreviewed(streamed, entry);
+    EXPECT_EQ(large.problem, "");
+    const std::string name = entry.path.substr(tree.Root().size() + 1);
+    EXPECT_EQ(large.part, "Large file a/" + name + " would change (" +
+                              std::to_string(entry.replacements) +
+                              " replacements; too large to show)\n");
+  }
 }
 
 // A file written after the preview is left alone and named, as is a file

@@ -1,8 +1,12 @@
 #include "app/file_diff.h"
 
+#include <vector>
+
 #include "app/preview_check.h"
 #include "engine/edit_scan.h"
+#include "engine/pattern_scan.h"
 #include "engine/preview_sink.h"
+#include "engine/stream_scan.h"
 #include "engine/tree_walk.h"
 #include "fs/native_file.h"
 #include "fs/native_folder.h"
@@ -18,12 +22,11 @@ class PartOfOneFile final : public PreviewParts {
   std::string& part_;
 };
 
-// The file's bytes, read through the name the preview listed, while it is
-// still the file the preview read.
-std::string ReadPreviewed(const PreviewEntry& entry, bool followLinks, NativeFolder& folder,
-                          std::string& content) {
+// The file, opened through the name the preview listed, while it is still
+// the file the preview read.
+std::string OpenPreviewed(const PreviewEntry& entry, bool followLinks, NativeFolder& folder,
+                          NativeFile& file) {
   const size_t cut = entry.path.find_last_of(kPathSeparator) + 1;
-  NativeFile file;
   FileStamp stamp;
   SystemError error = NativeFolder::OpenRoot(entry.path.substr(0, cut), folder);
   if (error == 0)
@@ -31,13 +34,45 @@ std::string ReadPreviewed(const PreviewEntry& entry, bool followLinks, NativeFol
   if (error == 0) error = StampOf(file, stamp);
   if (error != 0) return DescribeOutcome(FileOutcome::NotOpened, error);
   if (!(stamp == entry.stamp)) return kChangedSincePreview;
-  content.resize(stamp.size + 1);
+  return {};
+}
+
+std::string ReadWhole(const NativeFile& file, uint64_t size, std::string& content) {
+  content.resize(size + 1);
   size_t got = 0;
-  error = ReadFully(file, 0, content, got);
+  const SystemError error = ReadFully(file, 0, content, got);
   if (error != 0) return DescribeOutcome(FileOutcome::NotRead, error);
-  if (got != stamp.size) return kChangedSincePreview;
+  if (got != size) return kChangedSincePreview;
   content.resize(got);
   return {};
+}
+
+// The job's own scan of the file into the sink: its pattern, or its literal
+// block read whole, or read in pieces when the job would stream the file.
+uint64_t ScanAsTheJob(const JobOptions& options, RewriteTarget target, const NativeFile& file,
+                      RewriteSink& sink, std::string& problem) {
+  const ReplaceTask task{options.find, options.replace,
+                         static_cast<uint8_t>(options.caseSensitive ? 1 : 0), 1};
+  const TextEnd end = SearchEnd(options);
+  if (StreamsFile(options, target.stamp.size)) {
+    OriginalSource source{&file, 0, false};
+    target.streamed = &source;
+    std::vector<char> window(StreamWindowSize(task.find.size()));
+    sink.Begin(target);
+    const StreamScanResult scan =
+        ScanStreamIntoSink(task, end, options.wholeWords, source, target.stamp.size, window, sink);
+    sink.Finish();
+    if (scan.error != 0) problem = DescribeOutcome(FileOutcome::NotRead, scan.error);
+    if (!scan.whole) problem = kChangedSincePreview;
+    return scan.found;
+  }
+  std::string content;
+  problem = ReadWhole(file, target.stamp.size, content);
+  if (!problem.empty()) return 0;
+  target.original = content;
+  if (options.pattern)
+    return PatternScan(*options.pattern).Scan(target, sink, end, problem).replacements;
+  return ScanIntoSink(task, target, sink, end, options.wholeWords).replacements;
 }
 
 }  // namespace
@@ -45,16 +80,16 @@ std::string ReadPreviewed(const PreviewEntry& entry, bool followLinks, NativeFol
 FileDiff DiffOfPreviewed(const JobOptions& options, const PreviewEntry& entry) {
   FileDiff diff;
   NativeFolder folder;
-  std::string content;
-  diff.problem = ReadPreviewed(entry, options.followLinks, folder, content);
+  NativeFile file;
+  diff.problem = OpenPreviewed(entry, options.followLinks, folder, file);
   if (!diff.problem.empty()) return diff;
-  const ReplaceTask task{options.find, options.replace,
-                         static_cast<uint8_t>(options.caseSensitive ? 1 : 0), 1};
   const std::string name = entry.path.substr(entry.path.find_last_of(kPathSeparator) + 1);
-  const RewriteTarget target{folder, name,   entry.path, entry.stamp, content, options.followLinks,
+  const RewriteTarget target{folder, name,   entry.path, entry.stamp, {}, options.followLinks,
                              0,      nullptr};
   PartOfOneFile part(diff.part);
   PreviewSink sink(PathsRoot(options.root).size(), kNoColors, part);
-  if (ScanIntoSink(task, target, sink).replacements == 0) diff.problem = kChangedSincePreview;
+  const uint64_t replacements = ScanAsTheJob(options, target, file, sink, diff.problem);
+  if (diff.problem.empty() && replacements == 0) diff.problem = kChangedSincePreview;
+  if (!diff.problem.empty()) diff.part.clear();
   return diff;
 }

@@ -67,17 +67,6 @@ RewriteResult ReadListed(const ListedFile& file, bool followLinks, FileStamp& st
 // Counting is all the first pass of a streamed file does.
 void CountOnly(void*, uint64_t) {}
 
-// The second pass hands each occurrence to the sink as an edit.
-struct EditHandover {
-  RewriteSink& sink;
-  const ReplaceTask& task;
-};
-
-void HandEdit(void* context, uint64_t position) {
-  const EditHandover& handover = *static_cast<const EditHandover*>(context);
-  handover.sink.Edit({position, handover.task.find.size(), handover.task.replace});
-}
-
 // A stream read short or failed: the file's size changed, or a read failed.
 RewriteResult StreamProblem(const StreamScanResult& scan) {
   if (scan.error != 0) return {FileOutcome::NotRead, scan.error};
@@ -293,8 +282,16 @@ bool ReplaceJob::TakesTurns(const ListedFile& file) const {
 
 // Whole words need the bytes around each occurrence, which a window cut
 // between two reads may not hold: such a job holds its files whole.
+bool StreamsFile(const JobOptions& options, uint64_t size) {
+  return !options.pattern && size > options.streamAbove;
+}
+
+TextEnd SearchEnd(const JobOptions& options) {
+  return options.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
+}
+
 bool ReplaceJob::Streams(const ListedFile& file) const {
-  return !options_.pattern && file.stamp.size > options_.streamAbove;
+  return StreamsFile(options_, file.stamp.size);
 }
 
 // Big files take turns with one buffer, so that memory stays under the
@@ -360,8 +357,8 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   }
   std::vector<char> window(StreamWindowSize(task_.find.size()));
   OriginalSource source{&in, 0, false};
-  const StreamScanResult counted = ScanStream(task_, SearchEnd(), options_.wholeWords, source,
-                                              stamp.size, window, CountOnly, nullptr);
+  const StreamScanResult counted = ScanStream(task_, SearchEnd(options_), options_.wholeWords,
+                                              source, stamp.size, window, CountOnly, nullptr);
   bytesRead_.fetch_add(stamp.size, std::memory_order_relaxed);
   if (counted.error != 0 || !counted.whole) {
     const RewriteResult problem = StreamProblem(counted);
@@ -377,9 +374,8 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
                              options_.followLinks, file.order, &source};
   RewriteSink& sink = *worker.sink;
   sink.Begin(target);
-  EditHandover handover{sink, task_};
-  const StreamScanResult handed = ScanStream(task_, SearchEnd(), options_.wholeWords, source,
-                                             stamp.size, window, HandEdit, &handover);
+  const StreamScanResult handed = ScanStreamIntoSink(
+      task_, SearchEnd(options_), options_.wholeWords, source, stamp.size, window, sink);
   if (handed.error != 0 || !handed.whole) {
     sink.Abandon(handed.error != 0 ? handed.error : EndOfFileError());
   }
@@ -388,17 +384,13 @@ void ReplaceJob::ProcessStreamed(const ListedFile& file, Worker& worker) {
   Record(file.path, result.outcome, replacements, DescribeOutcome(result.outcome, result.error));
 }
 
-TextEnd ReplaceJob::SearchEnd() const {
-  return options_.binaryFiles == BinaryFiles::Whole ? TextEnd::BufferEnd : TextEnd::FirstNul;
-}
-
 void ReplaceJob::PrepareWorker(Worker& worker) {
   worker.sink = makeSink_();
   if (options_.pattern) worker.patternScan = std::make_unique<PatternScan>(*options_.pattern);
 }
 
 ScanResult ReplaceJob::Scan(const RewriteTarget& target, Worker& worker, std::string& problem) {
-  const TextEnd end = SearchEnd();
+  const TextEnd end = SearchEnd(options_);
   if (worker.patternScan) return worker.patternScan->Scan(target, *worker.sink, end, problem);
   return ScanIntoSink(task_, target, *worker.sink, end, options_.wholeWords);
 }

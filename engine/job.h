@@ -153,7 +153,6 @@ class ReplaceJob final : private TreeWalkEvents {
   void Process(const ListedFile& file, Worker& worker);
   void ProcessOnce(const ListedFile& file, Worker& worker);
   void ProcessStreamed(const ListedFile& file, Worker& worker);
-  TextEnd SearchEnd() const;
   ScanResult Scan(const RewriteTarget& target, Worker& worker, std::string& problem);
   void PrepareWorker(Worker& worker);
   void Record(std::string_view path, FileOutcome outcome, uint32_t replacements,
@@ -185,6 +184,11 @@ class ReplaceJob final : private TreeWalkEvents {
 // The walk of the job options describe: which files it delivers, in which
 // order. (A count of the files a job will search walks the same way.)
 TreeWalkOptions WalkOptions(const JobOptions& options);
+
+// Whether the job reads a file of this size in pieces rather than whole.
+bool StreamsFile(const JobOptions& options, uint64_t size);
+// Where the job's search of a file's content ends.
+TextEnd SearchEnd(const JobOptions& options);
 
 // "cannot be opened: Permission denied" and the like: the outcome in our
 // words, with the system's reason when there is one.

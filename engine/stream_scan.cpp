@@ -26,6 +26,16 @@ void VisitInWindow(void* context, uint32_t position) {
   ++window.found;
 }
 
+struct EditHandover {
+  RewriteSink& sink;
+  const ReplaceTask& task;
+};
+
+void HandEdit(void* context, uint64_t position) {
+  const EditHandover& handover = *static_cast<const EditHandover*>(context);
+  handover.sink.Edit({position, handover.task.find.size(), handover.task.replace});
+}
+
 }  // namespace
 
 // The window holds the bytes not yet ruled out: after a search only those
@@ -75,4 +85,11 @@ StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, bool wholeWord
   }
   result.found = state.found;
   return result;
+}
+
+StreamScanResult ScanStreamIntoSink(const ReplaceTask& task, TextEnd end, bool wholeWords,
+                                    const OriginalSource& source, uint64_t size,
+                                    std::span<char> window, RewriteSink& sink) {
+  EditHandover handover{sink, task};
+  return ScanStream(task, end, wholeWords, source, size, window, HandEdit, &handover);
 }

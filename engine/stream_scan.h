@@ -34,3 +34,9 @@ StreamScanResult ScanStream(const ReplaceTask& task, TextEnd end, bool wholeWord
 inline size_t StreamWindowSize(size_t findSize) {
   return kStreamPiece + findSize;
 }
+
+// The same with each occurrence handed to sink as an edit, between the
+// sink's Begin and Finish, which are the caller's.
+StreamScanResult ScanStreamIntoSink(const ReplaceTask& task, TextEnd end, bool wholeWords,
+                                    const OriginalSource& source, uint64_t size,
+                                    std::span<char> window, RewriteSink& sink);
