@@ -126,3 +126,10 @@ std::string WriteDeepFile(const fs::path& root, size_t length, const std::string
   close(folder);
   return written ? root.string() + relative + "/" + name : "";
 }
+
+CliSetting JournalIn(const fs::path& folder, std::vector<std::string> more) {
+  CliSetting setting;
+  setting.environment = {"XDG_STATE_HOME=" + folder.string()};
+  setting.environment.insert(setting.environment.end(), more.begin(), more.end());
+  return setting;
+}

@@ -50,6 +50,9 @@ struct CliSetting {
   uint64_t openFiles = 0;                // at most this many open files when not 0
 };
 
+// Runs that share the journal folder below folder, with more NAME=VALUE.
+CliSetting JournalIn(const fs::path& folder, std::vector<std::string> more = {});
+
 // Where a run starts: the bytes of its standard input (empty by default) and
 // its current folder, when not empty.
 struct CliStart {

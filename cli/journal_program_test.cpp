@@ -20,11 +20,7 @@ struct JournalTrial {
   fs::path tree = work.root / "tree";
   fs::path state = work.root / "state";
 
-  CliSetting Setting() const {
-    CliSetting setting;
-    setting.environment = {"XDG_STATE_HOME=" + state.string()};
-    return setting;
-  }
+  CliSetting Setting() const { return JournalIn(state); }
   CliRun Run(std::vector<std::string> args) const { return RunCli(args, Setting()); }
   CliRun Job(const std::string& find, const std::string& replace,
              std::vector<std::string> options = {}) const {

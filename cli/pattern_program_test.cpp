@@ -12,13 +12,6 @@
 
 namespace {
 
-// The runs of one test share this journal folder.
-CliSetting JournalIn(const fs::path& folder) {
-  CliSetting setting;
-  setting.environment = {"XDG_STATE_HOME=" + folder.string()};
-  return setting;
-}
-
 using namespace std::string_literals;
 
 std::string Expand(std::string text, const std::string& root) {

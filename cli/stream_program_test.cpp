@@ -92,8 +92,7 @@ StreamRun RunOn(const StreamCase& c, std::vector<std::string> options, bool stre
   const fs::path tree = work.root / "tree";
   WriteBytes(tree / "big.txt", c.content);
   WriteBytes(tree / "small.txt", c.find + " held whole " + c.find);
-  CliSetting setting;
-  setting.environment = {"XDG_STATE_HOME=" + (work.root / "state").string()};
+  CliSetting setting = JournalIn(work.root / "state");
   if (streamed) setting.environment.push_back(kStreamAll);
   options.insert(options.end(), c.options.begin(), c.options.end());
   options.insert(options.end(), {c.find, c.replace, tree.string()});
@@ -159,8 +158,7 @@ TEST(Streamed, AnOriginalBeyondTheJournalsLimitIsCopiedBesideTheFile) {
   TempDir work;
   const fs::path tree = work.root / "tree";
   WriteBytes(tree / "big.txt", c.content);
-  CliSetting setting;
-  setting.environment = {"XDG_STATE_HOME=" + (work.root / "state").string(), kStreamAll};
+  const CliSetting setting = JournalIn(work.root / "state", {kStreamAll});
   const CliRun run =
       RunCli({"-j1", "--journal-limit", "1M", c.find, c.replace, tree.string()}, setting);
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -202,9 +200,8 @@ TEST(StreamedFullDisk, NoRoomForTheCopyOrTheNewContentLeavesTheFileAsItWas) {
     if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     const fs::path tree = disk.where / "tree";
     WriteBytes(tree / "big.txt", content);
-    CliSetting setting;
     const fs::path state = c.journal ? disk.where / "state" : work.root / "state";
-    setting.environment = {"XDG_STATE_HOME=" + state.string(), kStreamAll};
+    const CliSetting setting = JournalIn(state, {kStreamAll});
     std::vector<std::string> args{"-j1", "foo", c.replace, tree.string()};
     if (!c.journal) args.insert(args.begin(), "--no-journal");
     const CliRun run = RunCli(args, setting);
@@ -224,11 +221,7 @@ struct KillTrial {
   TempDir work;
   fs::path tree = work.root / "tree";
   fs::path state = work.root / "state";
-  CliSetting Setting() const {
-    CliSetting setting;
-    setting.environment = {"XDG_STATE_HOME=" + state.string(), kStreamAll};
-    return setting;
-  }
+  CliSetting Setting() const { return JournalIn(state, {kStreamAll}); }
 };
 
 // Counts the writes to the tree's files that a streamed job makes.

@@ -185,13 +185,6 @@ TEST(TreeWalkPosix, ReportsAFolderThatCannotBeRead) {
 
 // --- Masks, exclusions and UTF-8 names ------------------------------------------
 
-struct FilterCase {
-  const char* title;
-  std::vector<std::string> masks;
-  std::vector<std::string> excludes;
-  Paths delivered;  // sorted
-};
-
 // '?' is one UTF-8 character; exclusions leave out files and folders;
 // hidden names stay out whatever the masks say.
 TEST(TreeWalkPosix, MasksAndExclusionsOnUtf8Names) {
@@ -225,16 +218,7 @@ TEST(TreeWalkPosix, MasksAndExclusionsOnUtf8Names) {
        {"abc.txt", "caf\xC3\xA9/menu.txt", "r\xC3\xA9sum\xC3\xA9.txt", "x\xFFy.txt",
         "\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"}},
   };
-  for (const FilterCase& c : cases) {
-    SCOPED_TRACE(c.title);
-    TreeWalkOptions options = WalkOptions("", true, false);
-    options.masks = c.masks;
-    options.excludes = c.excludes;
-    TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
-    EXPECT_EQ(Sorted(recorder.Delivered(tree)), Sorted(c.delivered));
-    EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
-  }
+  ExpectFilterCases(tree, cases);
 }
 
 // --- Deep trees -----------------------------------------------------------------

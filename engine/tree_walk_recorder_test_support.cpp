@@ -1,5 +1,7 @@
 #include "engine/tree_walk_recorder_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "common/types.h"
@@ -49,4 +51,17 @@ SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
 std::vector<std::string> Sorted(std::vector<std::string> paths) {
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+void ExpectFilterCases(const TempTree& tree, std::span<const FilterCase> cases) {
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    TreeWalkOptions options = WalkOptions("", true, false);
+    options.masks = c.masks;
+    options.excludes = c.excludes;
+    TreeWalkRecorder recorder;
+    ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
+    EXPECT_EQ(Sorted(recorder.Delivered(tree)), Sorted(c.delivered));
+    EXPECT_EQ(recorder.ProblemPaths(tree), std::vector<std::string>{});
+  }
 }

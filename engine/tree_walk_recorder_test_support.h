@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,3 +47,16 @@ SystemError WalkInto(const TempTree& tree, const TreeWalkOptions& options,
 
 // The same, sorted, for cases whose order the platform's listing decides.
 std::vector<std::string> Sorted(std::vector<std::string> paths);
+
+// A walk of a whole tree with masks and exclusions, and the files it must
+// deliver (in any order).
+struct FilterCase {
+  const char* title;
+  std::vector<std::string> masks;
+  std::vector<std::string> excludes;
+  std::vector<std::string> delivered;
+};
+
+// Walks the tree once for each case, recursively, and checks what it
+// delivers; no problem may be reported.
+void ExpectFilterCases(const TempTree& tree, std::span<const FilterCase> cases);

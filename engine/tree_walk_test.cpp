@@ -77,13 +77,6 @@ TEST(TreeWalk, TableOfTrees) {
   }
 }
 
-struct FilterCase {
-  const char* title;
-  std::vector<std::string> masks;
-  std::vector<std::string> excludes;
-  Paths delivered;  // sorted
-};
-
 // A file is delivered when any mask matches its name and no exclusion does;
 // a folder whose name an exclusion matches is not entered.
 TEST(TreeWalk, SeveralMasksAndExclusions) {
@@ -107,16 +100,7 @@ TEST(TreeWalk, SeveralMasksAndExclusions) {
       {"an exclusion of every name", {"*"}, {"*"}, {}},
       {"a mask repeated counts once", {"*.md", "*.md"}, {}, {"notes.md"}},
   };
-  for (const FilterCase& c : cases) {
-    SCOPED_TRACE(c.title);
-    TreeWalkOptions options = WalkOptions("", true, false);
-    options.masks = c.masks;
-    options.excludes = c.excludes;
-    TreeWalkRecorder recorder;
-    ASSERT_EQ(WalkInto(tree, options, recorder), 0u);
-    EXPECT_EQ(Sorted(recorder.Delivered(tree)), c.delivered);
-    EXPECT_EQ(recorder.ProblemPaths(tree), Paths{});
-  }
+  ExpectFilterCases(tree, cases);
 }
 
 TEST(TreeWalk, DeliversAFoldersFilesBeforeItsSubfoldersDepthFirst) {
